@@ -83,6 +83,7 @@ struct OpenedKey {
 long FakeRegistry::open_key(std::int32_t root, const std::string& sub_key, std::uint32_t, std::uint32_t access,
                             platform::RegistryKey& key)
 {
+    opened.push_back(sub_key);
     access_masks.push_back(access);
     if (std::find(refused_.begin(), refused_.end(), sub_key) != refused_.end())
         return platform::error_access_denied;

@@ -75,6 +75,7 @@ public:
                      std::uint32_t& size) override;
     long close_key(platform::RegistryKey key) override;
 
+    std::vector<std::string> opened;   // every key asked for, in order
     std::vector<std::string> queried;  // "key|name", in order
     std::vector<std::uint32_t> access_masks;
     int open_keys = 0;
