@@ -71,6 +71,11 @@ struct ClosingCase {
     std::vector<std::pair<std::string_view, std::string_view>> steps;  // window caption, control or "close box"
 };
 
+void PrintTo(const ClosingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ClosingTest : public Project1Test, public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(ClosingTest, RunEndsWithTheLastWindow)
