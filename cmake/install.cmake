@@ -1,0 +1,39 @@
+# Install rules for the program, its desktop entry and its icon. Included from the top CMakeLists.txt.
+
+include(GNUInstallDirs)
+
+install(TARGETS talvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(NOT WIN32)
+    # The XPM stays the one editable source; the theme wants PNG, made here by a small Qt tool so that the
+    # build needs nothing beyond Qt.
+    find_package(Qt6 REQUIRED COMPONENTS Gui)
+    add_executable(talvane_xpm_to_png app/icons/xpm_to_png.cpp)
+    target_link_libraries(talvane_xpm_to_png PRIVATE Qt6::Gui)
+
+    set(TALVANE_ICON_PNG ${PROJECT_BINARY_DIR}/icons/hicolor/32x32/apps/talvane.png)
+    add_custom_command(
+        OUTPUT ${TALVANE_ICON_PNG}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/hicolor/32x32/apps
+        COMMAND talvane_xpm_to_png ${PROJECT_SOURCE_DIR}/app/icons/talvane.xpm ${TALVANE_ICON_PNG}
+        DEPENDS talvane_xpm_to_png ${PROJECT_SOURCE_DIR}/app/icons/talvane.xpm
+        COMMENT "Making the application icon PNG"
+        VERBATIM)
+    add_custom_target(talvane_icon_png ALL DEPENDS ${TALVANE_ICON_PNG})
+
+    install(FILES app/talvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${TALVANE_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+
+    if(BUILD_TESTING)
+        # Both pictures must keep to the icon rules, not only the one that gets converted.
+        add_test(NAME icon_rules_talvane COMMAND talvane_xpm_to_png ${PROJECT_SOURCE_DIR}/app/icons/talvane.xpm)
+        add_test(NAME icon_rules_about COMMAND talvane_xpm_to_png ${PROJECT_SOURCE_DIR}/app/icons/about.xpm)
+        add_test(NAME icon_rules_reject_bad_pictures
+            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:talvane_xpm_to_png> -DWORK=${PROJECT_BINARY_DIR}/icon_rules
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_icon_rules.cmake)
+        add_test(NAME install_layout
+            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${PROJECT_BINARY_DIR}/install_check
+                -DPREFIX=${CMAKE_INSTALL_PREFIX} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+    endif()
+endif()
