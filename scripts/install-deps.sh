@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing need, only those not installed yet.
+#   install-deps.sh [linux|windows|sanitizers|all]     (default: linux)
+set -euo pipefail
+
+linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool x11-utils imagemagick desktop-file-utils)
+windows=(g++-mingw-w64-x86-64 wine wine64)
+sanitizers=(clang libclang-rt-14-dev)
+
+case "${1:-linux}" in
+    linux) wanted=("${linux[@]}") ;;
+    windows) wanted=("${windows[@]}") ;;
+    sanitizers) wanted=("${sanitizers[@]}") ;;
+    all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}") ;;
+    *)
+        echo "usage: $0 [linux|windows|sanitizers|all]" >&2
+        exit 2
+        ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: everything for '${1:-linux}' is installed"
+    exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

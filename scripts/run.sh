@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Linux program and runs it. Without a display it runs it under a private
+# Xvfb, saves a screenshot of the main window in build/linux/screenshot-main.png and ends.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh linux
+
+# The run reads the hive that the build makes in its own tree, so no install is needed first.
+cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
+cmake --build --preset linux
+program="$root/build/linux/talvane"
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$program"
+fi
+
+. scripts/xvfb-lib.sh
+talvane_pid=""
+cleanup()
+{
+    stop_pid "$talvane_pid"
+    stop_xvfb
+}
+trap cleanup EXIT
+
+start_xvfb
+echo "run: no display; running talvane on Xvfb $DISPLAY"
+"$program" &
+talvane_pid=$!
+window="$(wait_for_window "$talvane_pid" '^Talvane 5\.01$' 30)"
+shot="$root/build/linux/screenshot-main.png"
+capture_window "$window" "$shot"
+echo "run: screenshot of the main window saved to $shot"

@@ -1,0 +1,77 @@
+# Sourced by the scripts that need an X display: a private Xvfb, finding and capturing windows, and stopping
+# only the processes these scripts started, by PID.
+
+XVFB_PID=""
+
+# Starts Xvfb on a display number it picks itself (-displayfd) and exports DISPLAY.
+start_xvfb()
+{
+    local fd_file
+    fd_file="$(mktemp)"
+    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$fd_file" 2>/dev/null &
+    XVFB_PID=$!
+    local waited=0
+    while [ ! -s "$fd_file" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+            echo "Xvfb did not start" >&2
+            rm -f "$fd_file"
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=":$(head -n 1 "$fd_file")"
+    rm -f "$fd_file"
+}
+
+# Stops one process started here: TERM, up to 5 s of grace, then KILL.
+stop_pid()
+{
+    local pid="$1"
+    [ -n "$pid" ] || return 0
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    kill -TERM "$pid" 2>/dev/null || true
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 50 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+stop_xvfb()
+{
+    stop_pid "$XVFB_PID"
+    XVFB_PID=""
+}
+
+# Prints the id of the viewable top-level window of process PID whose title matches the regular expression
+# NAME, waiting at most SECONDS for it; fails if the process ends or the time runs out.
+wait_for_window()
+{
+    local pid="$1" name="$2" seconds="${3:-20}"
+    local tries=$((seconds * 10)) id
+    while [ "$tries" -gt 0 ]; do
+        kill -0 "$pid" 2>/dev/null || { echo "process $pid ended before its window '$name' appeared" >&2; return 1; }
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    echo "no viewable window '$name' after ${seconds}s" >&2
+    return 1
+}
+
+# Saves window ID as PNG, once it has had a moment to paint.
+capture_window()
+{
+    local id="$1" out="$2"
+    mkdir -p "$(dirname "$out")"
+    sleep 0.5
+    import -window "$id" "png:$out"
+}
