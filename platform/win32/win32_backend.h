@@ -1,0 +1,87 @@
+// The Windows backend, on the Win32 API:
+// - WindowSystem: top-level windows from layouts (per-monitor DPI aware,
+//   twips through MulDiv at the window's DPI), controls, menu bar, lines,
+//   keyboard through IsDialogMessage, MessageBoxW and the message loop;
+// - Registry: advapi32's RegOpenKeyExA, RegQueryValueExA and RegCloseKey;
+// - ProcessStarter: CreateProcessW of an exact path, shown normal, not waited for;
+// - FileTest: GetFileAttributesW of an exact path, ordinary files only.
+// Pictures come from the resources linked in with this library.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <memory>
+#include <string>
+#include <string_view>
+#include <windows.h>
+
+#include "platform/file_test.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/window_system.h"
+
+namespace win32 {
+
+// Resource ids shared with pictures.rc.
+inline constexpr int application_icon_id = 1;
+inline constexpr int about_picture_id = 101;
+
+// The window class of a picture box.
+inline constexpr wchar_t picture_class[] = L"TalvanePicture";
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+class WindowSystem : public platform::WindowSystem {
+public:
+    WindowSystem();
+    ~WindowSystem() override;
+
+    std::unique_ptr<platform::Window> create_window(const platform::Layout& layout) override;
+    void message_box(std::string_view caption, std::string_view text) override;
+    int run() override;
+    void quit() override;
+
+    // Handles one queued message as run() does, keyboard navigation included.
+    // False when none was waiting.
+    bool dispatch_one();
+    // True once quit() has been called, until run() returns.
+    bool quit_requested() const { return quit_requested_; }
+
+private:
+    bool quit_requested_ = false;
+    int exit_code_ = 0;
+};
+
+// What the test driver may ask of a window made by this backend: the
+// handle of a control, or the command id of a menu item, by name.
+HWND find_control(HWND window, std::string_view name);
+UINT find_menu_item(HWND window, std::string_view name);
+// The layout name of a control window or of its parent control (the edit
+// field of a combo box), empty when it has none.
+std::string control_name(HWND control);
+// The control that has the focus in the window, or that gets it back when
+// the window is next activated.
+std::string focus_name(HWND window);
+
+class Registry : public platform::Registry {
+public:
+    long open_key(std::int32_t root, const std::string& sub_key, std::uint32_t options, std::uint32_t access,
+                  platform::RegistryKey& key) override;
+    long query_value(platform::RegistryKey key, const std::string& name, std::uint32_t& type, std::uint8_t* data,
+                     std::uint32_t& size) override;
+    long close_key(platform::RegistryKey key) override;
+};
+
+class ProcessStarter : public platform::ProcessStarter {
+public:
+    bool start_program(const std::string& path) override;
+};
+
+class FileTest : public platform::FileTest {
+public:
+    bool file_exists(const std::string& path) override;
+};
+
+} // namespace win32
