@@ -1,0 +1,337 @@
+#include "platform/qt/qt_window_system.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/qt/widgets.h"
+
+namespace platform::qt {
+
+namespace {
+
+QString text(std::string_view view)
+{
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+class QtWindow;
+
+// The top-level widget. It outlives its QtWindow by a turn of the event loop
+// (deleteLater), so everything it forwards goes through `owner`, which the
+// QtWindow clears when it goes.
+class Frame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QtWindow* owner = nullptr;
+    QPointer<QPushButton> default_button;
+    QPointer<QPushButton> cancel_button;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class QtWindow : public Window {
+public:
+    explicit QtWindow(const Layout& layout);
+    ~QtWindow() override;
+
+    void show() override;
+    void bring_to_front() override;
+    void on_click(std::string_view name, Handler handler) override;
+    void on_close(Handler handler) override { close_handler_ = std::move(handler); }
+
+    // Each runs a copy of the handler: the handler may destroy this object,
+    // and nothing of it is touched afterwards.
+    void clicked(const std::string& name);
+    void close_box();
+
+private:
+    void add_menus(const Layout& layout);
+    QWidget* add_control(const Control& control, QWidget* client);
+
+    QPointer<Frame> frame_;
+    QPointer<QWidget> first_focus_;
+    bool shown_ = false;
+    std::map<std::string, Handler, std::less<>> handlers_;
+    Handler close_handler_;
+};
+
+void Frame::closeEvent(QCloseEvent* event)
+{
+    // The shell decides whether the window goes; it goes by destroying the QtWindow.
+    event->ignore();
+    if (owner)
+        owner->close_box();
+}
+
+void Frame::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QPushButton* target = nullptr;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        target = focused ? focused : default_button.data();
+    }
+    else if (plain && event->key() == Qt::Key_Escape) {
+        target = cancel_button.data();
+    }
+    if (!target || !target->isEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();  // may destroy the QtWindow; this widget stays until the loop deletes it
+}
+
+QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
+{
+    frame_->owner = this;
+    frame_->setWindowTitle(text(layout.caption));
+    frame_->setWindowIcon(picture(layout.icon));
+
+    Qt::WindowFlags flags = layout.in_taskbar ? Qt::Window : Qt::Tool;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    frame_->setWindowFlags(flags);
+
+    auto* column = new QVBoxLayout(frame_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (!layout.menus.empty())
+        add_menus(layout);
+
+    auto* client = new ClientArea(layout.lines, frame_);
+    client->setFixedSize(pixels(layout.client_width), pixels(layout.client_height));
+    column->addWidget(client);
+
+    std::vector<std::pair<int, QWidget*>> tab_order;
+    for (const Control& control : layout.controls) {
+        QWidget* widget = add_control(control, client);
+        if (control.tab_index >= 0)
+            tab_order.emplace_back(control.tab_index, widget);
+    }
+    std::stable_sort(tab_order.begin(), tab_order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tab_order.size(); ++i)
+        QWidget::setTabOrder(tab_order[i - 1].second, tab_order[i].second);
+    for (const auto& [index, widget] : tab_order) {
+        if (widget->isEnabled()) {
+            first_focus_ = widget;
+            break;
+        }
+    }
+
+    column->activate();
+    const QSize size = frame_->sizeHint();
+    frame_->setFixedSize(size);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        frame_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void QtWindow::add_menus(const Layout& layout)
+{
+    auto* bar = new QMenuBar(frame_);
+    bar->setNativeMenuBar(false);  // the client area lies below it, inside the window
+    for (const Menu& menu : layout.menus) {
+        QMenu* popup = bar->addMenu(text(menu.caption));
+        popup->setObjectName(text(menu.name));
+        for (const MenuItem& item : menu.items) {
+            QAction* action = popup->addAction(text(item.caption));
+            action->setObjectName(text(item.name));
+            QObject::connect(action, &QAction::triggered, frame_.data(),
+                             [frame = frame_.data(), name = std::string(item.name)] {
+                                 if (frame->owner)
+                                     frame->owner->clicked(name);
+                             });
+        }
+    }
+    frame_->layout()->setMenuBar(bar);
+}
+
+QWidget* QtWindow::add_control(const Control& control, QWidget* client)
+{
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::button: {
+        auto* button = new QPushButton(text(control.caption), client);
+        button->setAutoDefault(false);
+        button->setDefault(control.default_button);
+        if (control.default_button)
+            frame_->default_button = button;
+        if (control.cancel_button)
+            frame_->cancel_button = button;
+        QObject::connect(button, &QPushButton::clicked, frame_.data(),
+                         [frame = frame_.data(), name = std::string(control.name)] {
+                             if (frame->owner)
+                                 frame->owner->clicked(name);
+                         });
+        widget = button;
+        break;
+    }
+    case ControlKind::label: {
+        auto* label = new QLabel(text(control.caption), client);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (control.text_colour) {
+            QPalette palette = label->palette();
+            const Rgb& c = *control.text_colour;
+            palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
+            label->setPalette(palette);
+        }
+        widget = label;
+        break;
+    }
+    case ControlKind::list_box: {
+        auto* list = new QListWidget(client);
+        for (std::string_view item : control.items)
+            list->addItem(text(item));
+        widget = list;
+        break;
+    }
+    case ControlKind::combo_box: {
+        auto* combo = new QComboBox(client);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);  // typing changes the text, never the list
+        for (std::string_view item : control.items)
+            combo->addItem(text(item));
+        combo->setCurrentIndex(-1);
+        combo->setEditText(text(control.caption));
+        widget = combo;
+        break;
+    }
+    case ControlKind::picture_box: {
+        auto* box = new PictureBox(picture(control.picture), client);
+        widget = box;
+        break;
+    }
+    }
+
+    widget->setObjectName(text(control.name));
+    widget->setGeometry(pixels(control.left), pixels(control.top), pixels(control.width), pixels(control.height));
+    if (auto* box = qobject_cast<PictureBox*>(widget); box && control.auto_size && !box->picture().isNull())
+        box->resize(box->fitted_size());
+    widget->setFocusPolicy(control.tab_index >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setEnabled(control.enabled);
+    return widget;
+}
+
+QtWindow::~QtWindow()
+{
+    if (!frame_)
+        return;
+    frame_->owner = nullptr;
+    frame_->hide();
+    frame_->deleteLater();  // we may be inside one of its own event handlers
+}
+
+void QtWindow::show()
+{
+    frame_->show();
+    if (!shown_) {
+        shown_ = true;
+        if (first_focus_)
+            first_focus_->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void QtWindow::bring_to_front()
+{
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+void QtWindow::on_click(std::string_view name, Handler handler)
+{
+    auto found = handlers_.find(name);
+    if (found == handlers_.end())
+        handlers_.emplace(std::string(name), std::move(handler));
+    else
+        found->second = std::move(handler);
+}
+
+void QtWindow::clicked(const std::string& name)
+{
+    auto found = handlers_.find(name);
+    if (found == handlers_.end())
+        return;
+    Handler handler = found->second;
+    if (handler)
+        handler();
+}
+
+void QtWindow::close_box()
+{
+    Handler handler = close_handler_;
+    if (handler)
+        handler();
+}
+
+}  // namespace
+
+QtWindowSystem::QtWindowSystem()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);  // the shell ends the run
+    QApplication::setWindowIcon(picture(Picture::application_icon));
+}
+
+QtWindowSystem::~QtWindowSystem()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<Window> QtWindowSystem::create_window(const Layout& layout)
+{
+    return std::make_unique<QtWindow>(layout);
+}
+
+void QtWindowSystem::message_box(std::string_view caption, std::string_view message)
+{
+    QMessageBox box(QMessageBox::NoIcon, text(caption), text(message), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+int QtWindowSystem::run()
+{
+    int code = 0;
+    if (!std::exchange(quit_requested_, false)) {
+        running_ = true;
+        code = QApplication::exec();
+        running_ = false;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
+}
+
+void QtWindowSystem::quit()
+{
+    // exit() is lost when no loop runs yet, so the next run() is told instead.
+    if (running_)
+        QCoreApplication::exit(0);
+    else
+        quit_requested_ = true;
+}
+
+}  // namespace platform::qt
