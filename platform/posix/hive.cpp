@@ -1,0 +1,471 @@
+#include "platform/posix/hive.h"
+
+#include <utility>
+
+#include "platform/registry.h"
+
+namespace platform::posix {
+
+namespace {
+
+struct Failure {
+    std::size_t line;
+    std::string message;
+};
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    }
+    else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16LE to UTF-8. False at an unpaired surrogate, with `bad` set to the
+// index of the offending code unit.
+bool utf16le_to_utf8(std::span<const std::uint8_t> bytes, std::string& out, std::size_t& bad)
+{
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [&](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 == units || unit(i + 1) < 0xDC00 || unit(i + 1) >= 0xE000) {
+                bad = i;
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xDC00 && c < 0xE000) {
+            bad = i;
+            return false;
+        }
+        append_utf8(out, c);
+    }
+    return true;
+}
+
+std::size_t line_at(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+        line += text[i] == '\n';
+    return line;
+}
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0.
+std::size_t utf8_sequence(std::span<const std::uint8_t> bytes, std::size_t i)
+{
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80)
+        return 1;
+    std::size_t length;
+    std::uint8_t low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;  // overlong
+        if (lead == 0xED)
+            high = 0x9F;  // surrogates
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;  // above U+10FFFF
+    }
+    else {
+        return 0;
+    }
+    if (bytes.size() - i < length)
+        return 0;
+    if (bytes[i + 1] < low || bytes[i + 1] > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+std::string decode_file(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        const auto body = bytes.subspan(2);
+        if (body.size() % 2 != 0)
+            throw Failure{0, "UTF-16 file with an odd number of bytes"};
+        std::size_t bad = 0;
+        if (!utf16le_to_utf8(body, text, bad)) {
+            std::string before;
+            std::size_t ignored = 0;
+            utf16le_to_utf8(body.first(2 * bad), before, ignored);
+            throw Failure{line_at(before, before.size()), "unpaired UTF-16 surrogate"};
+        }
+        return text;
+    }
+    std::size_t start = 0;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        start = 3;
+    text.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+    for (std::size_t i = start; i < bytes.size();) {
+        const std::size_t length = utf8_sequence(bytes, i);
+        if (length == 0)
+            throw Failure{line_at(text, i - start), "not UTF-8 text"};
+        i += length;
+    }
+    return text;
+}
+
+bool is_hex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+std::uint32_t hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<std::uint32_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<std::uint32_t>(c - 'a' + 10);
+    return static_cast<std::uint32_t>(c - 'A' + 10);
+}
+
+void skip_blanks(std::string_view& text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+}
+
+std::string_view trim_end(std::string_view text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool starts_with_folded(std::string_view text, std::string_view lower)
+{
+    return text.size() >= lower.size() && fold_case(text.substr(0, lower.size())) == lower;
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) { split(text); }
+
+    Hive run()
+    {
+        const auto header = trim_end(lines_[0]);
+        if (header == "Windows Registry Editor Version 5.00")
+            wide_lists_ = true;
+        else if (header != "REGEDIT4")
+            fail("not a registry export: the first line is no known header");
+
+        for (index_ = 1; index_ < lines_.size(); ++index_) {
+            std::string_view text = lines_[index_];
+            skip_blanks(text);
+            if (text.empty() || text.front() == ';')
+                continue;
+            if (text.front() == '[')
+                section(text);
+            else if (text.front() == '"' || text.front() == '@')
+                value(text);
+            else
+                fail("neither a key section, a value nor a comment");
+        }
+        return std::move(hive_);
+    }
+
+private:
+    [[noreturn]] void fail(std::string message) const { throw Failure{index_ + 1, std::move(message)}; }
+
+    void split(std::string_view text)
+    {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            std::string_view line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            for (const char c : line) {
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                    throw Failure{lines_.size() + 1, "control character in the text"};
+            }
+            lines_.push_back(line);
+            start = end + 1;
+        }
+    }
+
+    void end_of_line(std::string_view text, const char* what) const
+    {
+        skip_blanks(text);
+        if (!text.empty() && text.front() != ';')
+            fail(std::string("unexpected text after ") + what);
+    }
+
+    void section(std::string_view text)
+    {
+        const std::size_t close = text.rfind(']');
+        if (close == std::string_view::npos)
+            fail("key section without its closing ]");
+        end_of_line(text.substr(close + 1), "the key section");
+        const std::string_view inside = text.substr(1, close - 1);
+        if (inside.empty())
+            fail("key section without a name");
+        in_section_ = true;
+        current_ = nullptr;
+        if (inside.front() == '-')
+            return;  // a deletion: this hive describes what is there
+        const std::size_t slash = inside.find('\\');
+        if (fold_case(inside.substr(0, slash)) != "hkey_local_machine")
+            return;
+        if (slash == std::string_view::npos) {
+            current_ = &hive_.key("");
+            return;
+        }
+        const std::string_view path = inside.substr(slash + 1);
+        for (std::size_t start = 0;;) {
+            const std::size_t end = path.find('\\', start);
+            if (path.substr(start, end - start).empty())
+                fail("key path with an empty name in it");
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+        current_ = &hive_.key(path);
+    }
+
+    std::string quoted(std::string_view& text) const
+    {
+        std::string out;
+        text.remove_prefix(1);
+        while (true) {
+            if (text.empty())
+                fail("quoted text without its closing quote");
+            const char c = text.front();
+            text.remove_prefix(1);
+            if (c == '"')
+                return out;
+            if (c == '\\') {
+                if (text.empty())
+                    fail("quoted text without its closing quote");
+                if (text.front() != '\\' && text.front() != '"')
+                    fail("unknown escape in quoted text (a backslash is written \\\\)");
+                out += text.front();
+                text.remove_prefix(1);
+            }
+            else {
+                out += c;
+            }
+        }
+    }
+
+    // One to eight hex digits; `what` names the field in errors.
+    std::uint32_t number(std::string_view& text, const char* what) const
+    {
+        std::size_t digits = 0;
+        while (digits < text.size() && is_hex(text[digits]))
+            ++digits;
+        if (digits == 0 || digits > 8)
+            fail(std::string(what) + " needs one to eight hex digits");
+        std::uint32_t n = 0;
+        for (std::size_t i = 0; i < digits; ++i)
+            n = n << 4 | hex_digit(text[i]);
+        text.remove_prefix(digits);
+        return n;
+    }
+
+    std::vector<std::uint8_t> byte_list(std::string_view text)
+    {
+        std::vector<std::uint8_t> bytes;
+        bool after_byte = false, need_byte = false;
+        while (true) {
+            skip_blanks(text);
+            if (text.empty() || text.front() == ';') {
+                if (need_byte)
+                    fail("byte list ends where a byte should follow");
+                return bytes;
+            }
+            const char c = text.front();
+            if (c == '\\') {
+                text.remove_prefix(1);
+                end_of_line(text, "a line continuation");
+                if (after_byte)
+                    fail("missing comma before the line continuation");
+                if (index_ + 1 == lines_.size())
+                    fail("the file ends inside a continued byte list");
+                text = lines_[++index_];
+                need_byte = true;
+            }
+            else if (c == ',') {
+                if (!after_byte)
+                    fail("comma without a byte before it");
+                text.remove_prefix(1);
+                after_byte = false;
+                need_byte = true;
+            }
+            else {
+                if (after_byte)
+                    fail("missing comma between bytes");
+                if (text.size() < 2 || !is_hex(text[0]) || !is_hex(text[1]) || (text.size() > 2 && is_hex(text[2])))
+                    fail("a byte is written as two hex digits");
+                bytes.push_back(static_cast<std::uint8_t>(hex_digit(text[0]) << 4 | hex_digit(text[1])));
+                text.remove_prefix(2);
+                after_byte = true;
+                need_byte = false;
+            }
+        }
+    }
+
+    void value(std::string_view text)
+    {
+        if (!in_section_)
+            fail("value before the first key section");
+        std::string name;
+        if (text.front() == '@')
+            text.remove_prefix(1);
+        else
+            name = quoted(text);
+        skip_blanks(text);
+        if (text.empty() || text.front() != '=')
+            fail("missing = after the value's name");
+        text.remove_prefix(1);
+        skip_blanks(text);
+
+        HiveValue value;
+        if (!text.empty() && text.front() == '"') {
+            const std::string content = quoted(text);
+            end_of_line(text, "the value");
+            value.type = reg_sz;
+            value.data.assign(content.begin(), content.end());
+            value.data.push_back(0);
+        }
+        else if (!text.empty() && text.front() == '-') {
+            end_of_line(text.substr(1), "the value");
+            if (current_)
+                current_->erase(fold_case(name));
+            return;
+        }
+        else if (starts_with_folded(text, "dword:")) {
+            text.remove_prefix(6);
+            const std::uint32_t n = number(text, "a dword");
+            end_of_line(text, "the value");
+            value.type = reg_dword;
+            for (int shift = 0; shift < 32; shift += 8)
+                value.data.push_back(static_cast<std::uint8_t>(n >> shift));
+        }
+        else if (starts_with_folded(text, "hex")) {
+            text.remove_prefix(3);
+            value.type = reg_binary;
+            if (!text.empty() && text.front() == '(') {
+                text.remove_prefix(1);
+                value.type = number(text, "a hex(N) type");
+                if (text.empty() || text.front() != ')')
+                    fail("hex(N) without its closing )");
+                text.remove_prefix(1);
+            }
+            if (text.empty() || text.front() != ':')
+                fail("missing : after hex");
+            text.remove_prefix(1);
+            value.data = byte_list(text);
+            if (wide_lists_ && (value.type == reg_sz || value.type == reg_expand_sz || value.type == 7))
+                value.data = narrow(value.data);
+        }
+        else {
+            fail("value data is neither quoted text, dword:, hex: nor -");
+        }
+        if (current_)
+            (*current_)[fold_case(name)] = std::move(value);
+    }
+
+    std::vector<std::uint8_t> narrow(const std::vector<std::uint8_t>& wide) const
+    {
+        if (wide.size() % 2 != 0)
+            fail("text stored as UTF-16 with an odd number of bytes");
+        std::string out;
+        std::size_t bad = 0;
+        if (!utf16le_to_utf8(wide, out, bad))
+            fail("unpaired UTF-16 surrogate in a text value");
+        return {out.begin(), out.end()};
+    }
+
+    std::vector<std::string_view> lines_;
+    std::size_t index_ = 0;
+    bool wide_lists_ = false;
+    bool in_section_ = false;
+    HiveKey* current_ = nullptr;  // null inside a section that is ignored
+    Hive hive_;
+};
+
+}  // namespace
+
+std::string fold_case(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+Hive::Hive() { keys_.emplace("", HiveKey{}); }
+
+const HiveKey* Hive::find(std::string_view path) const
+{
+    const auto found = keys_.find(fold_case(path));
+    return found == keys_.end() ? nullptr : &found->second;
+}
+
+const HiveValue* Hive::find(std::string_view path, std::string_view name) const
+{
+    const HiveKey* key = find(path);
+    if (!key)
+        return nullptr;
+    const auto found = key->find(fold_case(name));
+    return found == key->end() ? nullptr : &found->second;
+}
+
+HiveKey& Hive::key(std::string_view path)
+{
+    const std::string folded = fold_case(path);
+    for (std::size_t slash = folded.find('\\'); slash != std::string::npos; slash = folded.find('\\', slash + 1))
+        keys_.try_emplace(folded.substr(0, slash));
+    return keys_[folded];
+}
+
+ParsedHive parse_hive(std::span<const std::uint8_t> bytes)
+{
+    try {
+        if (bytes.size() > max_hive_bytes)
+            throw Failure{0, "file larger than 1 MiB"};
+        const std::string text = decode_file(bytes);
+        return {Parser(text).run(), {}};
+    }
+    catch (Failure& failure) {
+        return {std::nullopt, {failure.line, std::move(failure.message)}};
+    }
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,118 @@
+#include "platform/posix/hive_registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#ifndef TALVANE_HKLM_HIVE_PATH
+#error "TALVANE_HKLM_HIVE_PATH names the hive file; it comes from the build"
+#endif
+
+namespace platform::posix {
+
+namespace {
+
+constexpr long error_invalid_handle = 6;
+
+// Everything that lets a key be changed, as the registry's access masks name it.
+constexpr std::uint32_t write_access = 0x0002 /* set value */ | 0x0004 /* create subkey */ | 0x0020 /* create link */ |
+                                       0x00010000 /* delete */ | 0x00040000 /* write DAC */ |
+                                       0x00080000 /* write owner */ | 0x10000000 /* generic all */ |
+                                       0x40000000 /* generic write */;
+
+// The file's bytes, or none when it cannot be read as a regular file of at
+// most max_hive_bytes. Non-blocking, so that a FIFO in its place cannot hang the click.
+std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes) {
+        // One byte more than allowed, to notice a file that grew past the limit.
+        std::vector<std::uint8_t> buffer(max_hive_bytes + 1);
+        std::size_t filled = 0;
+        bool failed = false;
+        while (filled < buffer.size()) {
+            const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            failed = got < 0;
+            if (got <= 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+        if (!failed && filled <= max_hive_bytes) {
+            buffer.resize(filled);
+            bytes = std::move(buffer);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+HiveRegistry::HiveRegistry(std::string hive_path) : path_(std::move(hive_path)) {}
+
+HiveRegistry::~HiveRegistry() = default;
+
+long HiveRegistry::open_key(std::int32_t root, const std::string& sub_key, std::uint32_t, std::uint32_t access,
+                            RegistryKey& key)
+{
+    if (root != hkey_local_machine)
+        return error_file_not_found;
+    const auto bytes = read_hive(path_);
+    if (!bytes)
+        return error_file_not_found;
+    const ParsedHive parsed = parse_hive(*bytes);
+    if (!parsed.hive)
+        return error_file_not_found;
+    const HiveKey* found = parsed.hive->find(sub_key);
+    if (!found)
+        return error_file_not_found;
+    if (access & write_access)
+        return error_access_denied;
+    auto copy = std::make_unique<HiveKey>(*found);
+    key = copy.get();
+    open_.emplace(copy.get(), std::move(copy));
+    return error_success;
+}
+
+long HiveRegistry::query_value(RegistryKey key, const std::string& name, std::uint32_t& type, std::uint8_t* data,
+                               std::uint32_t& size)
+{
+    const auto open = open_.find(key);
+    if (open == open_.end())
+        return error_invalid_handle;
+    const auto found = open->second->find(fold_case(name));
+    if (found == open->second->end())
+        return error_file_not_found;
+    const HiveValue& value = found->second;
+    const auto needed = static_cast<std::uint32_t>(value.data.size());
+    type = value.type;
+    if (data && needed > size) {
+        size = needed;
+        return error_more_data;
+    }
+    if (data && needed != 0)
+        std::memcpy(data, value.data.data(), needed);
+    size = needed;
+    return error_success;
+}
+
+long HiveRegistry::close_key(RegistryKey key)
+{
+    return open_.erase(key) == 1 ? error_success : error_invalid_handle;
+}
+
+std::string default_hive_path() { return TALVANE_HKLM_HIVE_PATH; }
+
+}  // namespace platform::posix
