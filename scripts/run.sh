@@ -9,7 +9,7 @@ bash scripts/install-deps.sh linux
 
 # The run reads the hive that the build makes in its own tree, so no install is needed first.
 cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
-cmake --build --preset linux
+cmake --build --preset linux --target talvane
 program="$root/build/linux/talvane"
 
 if [ -n "${DISPLAY:-}" ]; then

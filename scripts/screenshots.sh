@@ -7,7 +7,7 @@ cd "$root"
 
 bash scripts/install-deps.sh linux
 cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
-cmake --build --preset linux
+cmake --build --preset linux --target talvane
 
 . scripts/xvfb-lib.sh
 talvane_pid=""

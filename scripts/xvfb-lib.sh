@@ -54,7 +54,7 @@ wait_for_window()
     local tries=$((seconds * 10)) id
     while [ "$tries" -gt 0 ]; do
         kill -0 "$pid" 2>/dev/null || { echo "process $pid ended before its window '$name' appeared" >&2; return 1; }
-        for id in $(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null); do
+        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null); do
             if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
                 echo "$id"
                 return 0
