@@ -1,0 +1,118 @@
+// Form2::GetKeyValue over a registry value of any type, content and size,
+// and StartSysInfo over the same value as the tool's path.
+//
+// Input: four bytes of value type (little-endian), then the value's bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "about/form2.h"
+#include "app/project1.h"
+#include "tests/forms/fakes.h"
+
+namespace {
+
+const std::string tool_key = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+std::string expected_number(const std::vector<std::uint8_t>& digits)
+{
+    std::uint32_t number = 0;
+    for (std::size_t i = digits.size(); i-- > 0;)
+        number = number << 8 | digits[i];
+    return std::to_string(number);
+}
+
+void read_value(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
+{
+    fakes::FakePlatform platform;
+    platform.registry.put(tool_key, "PATH", {type, bytes});
+    Project1 app(platform.services);
+    app.show<Form2>();
+
+    const std::string before = "before";
+    std::string value = before;
+    bool found = false;
+    bool thrown = false;
+    try {
+        found = app.loaded<Form2>()->GetKeyValue(platform::hkey_local_machine, tool_key, "PATH", value);
+    }
+    catch (const std::invalid_argument&) {
+        thrown = true;
+    }
+    catch (const std::out_of_range&) {
+        thrown = true;
+    }
+    check(platform.registry.open_keys == 0);
+
+    std::vector<std::uint8_t> kept = bytes;
+    if (!kept.empty() && kept.back() == 0)
+        kept.pop_back();
+    if (bytes.size() > 1024) {
+        check(!thrown && !found && value.empty());
+    }
+    else if (bytes.empty()) {
+        check(thrown);
+    }
+    else if (type == platform::reg_sz) {
+        check(!thrown && found && value == std::string(kept.begin(), kept.end()));
+    }
+    else if (type == platform::reg_dword) {
+        if (kept.empty() || kept.size() > 4)
+            check(thrown);
+        else
+            check(!thrown && found && value == expected_number(kept));
+    }
+    else {
+        check(!thrown && found && value == before);
+    }
+}
+
+// Whatever the value, the button either starts exactly that text or shows its one message.
+void start_tool(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
+{
+    fakes::FakePlatform platform;
+    platform.registry.put(tool_key, "PATH", {type, bytes});
+    std::string path;
+    if (type == platform::reg_sz && !bytes.empty() && bytes.size() <= 1024) {
+        path.assign(bytes.begin(), bytes.end());
+        if (path.back() == '\0')
+            path.pop_back();
+        platform.processes.startable.push_back(path);
+    }
+    Project1 app(platform.services);
+    app.show<Form2>();
+
+    app.loaded<Form2>()->StartSysInfo();
+
+    const bool started = platform.processes.started.size() == 1;
+    check(started != (platform.windows.messages.size() == 1));
+    check(platform.processes.started.size() + platform.windows.messages.size() == 1);
+    if (started)
+        check(platform.processes.started.front() == path);
+    check(platform.registry.open_keys == 0);
+    check(app.loaded<Form2>() != nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4)
+        return 0;
+    std::uint32_t type = 0;
+    for (int i = 3; i >= 0; --i)
+        type = type << 8 | data[i];
+    const std::vector<std::uint8_t> bytes(data + 4, data + size);
+    read_value(type, bytes);
+    start_tool(type, bytes);
+    return 0;
+}
