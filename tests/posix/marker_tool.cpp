@@ -1,6 +1,7 @@
 // Stands in for the system information tool: records how it was started in
-// "<its path>.ran", then stays alive until "<its path>.done" appears (at
-// most 30 seconds), so that the tests can look at it while it runs.
+// "<its path>.ran", then stays alive until "<its path>.done" appears or it
+// is itself removed (at most 30 seconds), so that the tests can look at it
+// while it runs.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -65,7 +66,8 @@ int main(int argc, char** argv)
     std::rename((self + ".tmp").c_str(), (self + ".ran").c_str());
 
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (access((self + ".done").c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < give_up)
+    while (access((self + ".done").c_str(), F_OK) != 0 && access(self.c_str(), F_OK) == 0 &&
+           std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
 }
