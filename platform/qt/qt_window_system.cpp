@@ -203,7 +203,7 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
         break;
     }
     case ControlKind::list_box: {
-        auto* list = new QListWidget(client);
+        auto* list = new ListBox(client);
         for (std::string_view item : control.items)
             list->addItem(text(item));
         widget = list;

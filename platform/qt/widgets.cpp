@@ -1,5 +1,6 @@
 #include "platform/qt/widgets.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,24 @@ void ClientArea::paintEvent(QPaintEvent*)
             painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(x1, y1, x2, y2);
         }
+    }
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    QListWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (QListWidgetItem* item = currentItem(); item && !item->isSelected())
+            item->setSelected(true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QListWidget>
 #include <QPixmap>
 #include <QWidget>
 #include <vector>
@@ -23,6 +24,16 @@ protected:
 
 private:
     std::vector<Line> lines_;
+};
+
+// A list box whose arrow keys select the item they land on, also when there
+// is only the one item the caret already stands on.
+class ListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A picture inside a sunken 2-pixel border.

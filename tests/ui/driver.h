@@ -24,9 +24,12 @@ struct Rect {
 
 struct ControlView {
     platform::ControlKind kind;
-    std::string text;  // as in the layout, "&" included
+    // As in the layout, "&" included; a combo box's edit text, a list box's
+    // selected item (empty when none is selected).
+    std::string text;
     Rect rect;
     bool enabled;
+    std::vector<std::string> items = {};  // list box and combo box
 };
 
 struct MenuView {
@@ -39,7 +42,7 @@ struct Message {
     std::string text;
 };
 
-enum class Key { tab, shift_tab, enter, escape, space };
+enum class Key { tab, shift_tab, enter, escape, space, down };  // down: next item of a list or combo box
 
 class Driver {
 public:
