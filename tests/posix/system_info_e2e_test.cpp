@@ -1,0 +1,160 @@
+// "&System Info..." clicked in the real About box, with the hive file, the
+// program start and the file test of the Linux build.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/posix/hive_registry.h"
+#include "platform/posix/posix_file_test.h"
+#include "platform/posix/spawn_process_starter.h"
+#include "tests/posix/posix_support.h"
+#include "tests/ui/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* main_window = "Talvane 5.01";
+constexpr const char* about_box = "About Talvane 5.01";
+
+// As the registry holds it: backslashes, each written twice in quoted text.
+std::string reg_text(const fs::path& path)
+{
+    std::string out;
+    for (const char c : path.string())
+        out += c == '/' ? "\\\\" : std::string(1, c);
+    return out;
+}
+
+// A file as the registry editor writes it: UTF-16LE with its mark, CRLF.
+std::string utf16_file(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        if (c == '\n')
+            out += std::string("\r\0", 2);
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string first_place(const fs::path& tool)
+{
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
+           "\"PATH\"=\"" + reg_text(tool) + "\"\n";
+}
+
+std::string second_place(const fs::path& folder)
+{
+    return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n"
+           "\"MSINFO\"=\"" + reg_text(folder) + "\"\n";
+}
+
+std::string hive_of(const std::string& places)
+{
+    return "Windows Registry Editor Version 5.00\n\n" + places;
+}
+
+class SystemInfoEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        driver = ui::make_driver(registry, processes, files);
+        driver->start();
+        driver->alt('H');
+        driver->type('b');
+        ASSERT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+    }
+
+    void TearDown() override
+    {
+        for (const auto& tool : tools)
+            posix_test::release(tool);
+    }
+
+    fs::path tool(const std::string& relative)
+    {
+        tools.push_back(dir / relative);
+        posix_test::place_marker_tool(tools.back());
+        return tools.back();
+    }
+
+    // The messages a click on "&System Info..." brings up, as "caption: text".
+    std::vector<std::string> click_system_info()
+    {
+        std::vector<std::string> shown;
+        for (const auto& message : driver->answering_messages([&] { driver->click(about_box, "cmdSysInfo"); }))
+            shown.push_back(message.caption + ": " + message.text);
+        return shown;
+    }
+
+    posix_test::TempDir dir;
+    fs::path hive = dir / "hklm.reg";
+    platform::posix::HiveRegistry registry{hive.string()};
+    platform::posix::SpawnProcessStarter processes;
+    platform::posix::PosixFileTest files;
+    std::vector<fs::path> tools;
+    std::unique_ptr<ui::Driver> driver;
+};
+
+TEST_F(SystemInfoEndToEnd, FirstPlaceStartsTheToolAndTheBoxStaysOpen)
+{
+    const fs::path msinfo = tool("Program Files/Common Files/sys info");
+    posix_test::write_file(hive, utf16_file(hive_of(first_place(msinfo))));
+
+    EXPECT_THAT(click_system_info(), IsEmpty());
+    const auto report = posix_test::wait_for_report(msinfo);
+    ASSERT_TRUE(report) << "the tool did not start";
+    EXPECT_EQ(report->at("argv0"), msinfo.string());
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+    EXPECT_TRUE(driver->running());
+}
+
+TEST_F(SystemInfoEndToEnd, SecondPlaceStartsTheToolInThatFolder)
+{
+    const fs::path msinfo = tool("tools/MSINFO32.EXE");
+    posix_test::write_file(hive, hive_of(second_place(msinfo.parent_path())));
+
+    EXPECT_THAT(click_system_info(), IsEmpty());
+    ASSERT_TRUE(posix_test::wait_for_report(msinfo)) << "the tool did not start";
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+}
+
+TEST_F(SystemInfoEndToEnd, SecondPlaceWithoutTheToolSaysItIsUnavailable)
+{
+    fs::create_directories(dir / "tools");
+    const fs::path elsewhere = tool("elsewhere/MSINFO32.EXE");
+    posix_test::write_file(hive, hive_of(second_place(dir / "tools")));
+
+    EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
+    EXPECT_FALSE(fs::exists(elsewhere.string() + ".ran"));
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+}
+
+// The first place decides once it is there, even when its program is missing.
+TEST_F(SystemInfoEndToEnd, FirstPlaceNamingNoProgramSaysItIsUnavailable)
+{
+    const fs::path msinfo = tool("tools/MSINFO32.EXE");
+    posix_test::write_file(hive, hive_of(first_place(dir / "gone") + second_place(msinfo.parent_path())));
+
+    EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
+    EXPECT_FALSE(fs::exists(msinfo.string() + ".ran"));
+}
+
+// The hive is read at each click: one that appears between two clicks counts at the second.
+TEST_F(SystemInfoEndToEnd, HiveWrittenBetweenClicksCountsAtTheNext)
+{
+    const fs::path msinfo = tool("sysinfo");
+    EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
+    posix_test::write_file(hive, hive_of(first_place(msinfo)));
+    EXPECT_THAT(click_system_info(), IsEmpty());
+    EXPECT_TRUE(posix_test::wait_for_report(msinfo));
+}
+
+}  // namespace
