@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ struct LayoutCase {
     const char* window;
     const platform::Layout* layout;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
 
 class Layout : public Behaviour, public testing::WithParamInterface<LayoutCase> {};
 
@@ -192,6 +198,11 @@ struct KeyCase {
     bool about_stays;  // the About box is still open afterwards
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Keys : public Behaviour, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, PressTheRightButton)
@@ -274,6 +285,11 @@ struct ClickCase {
     const char* control;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.control;
+}
 
 class Clicks : public Behaviour, public testing::WithParamInterface<ClickCase> {};
 
@@ -414,6 +430,11 @@ struct AboutClosing {
     const char* name;
     std::function<void(ui::Driver&)> close;
 };
+
+void PrintTo(const AboutClosing& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AboutOutlivesTheMainWindow : public Behaviour, public testing::WithParamInterface<AboutClosing> {};
 

@@ -93,9 +93,16 @@ private:
     void poll()
     {
         arm();
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        // Marked on the box itself: the next box may be built at the same address.
-        if (!box || !box->isVisible() || box->property("answered").toBool())
+        // Any box, modal or not, so that a box that fails to be modal makes a
+        // test fail rather than hang. Marked on the box itself: the next box
+        // may be built at the same address.
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* candidate = qobject_cast<QMessageBox*>(window);
+            if (candidate && candidate->isVisible() && !candidate->property("answered").toBool())
+                box = candidate;
+        }
+        if (!box)
             return;
         box->setProperty("answered", true);
         const Message message{box->windowTitle().toStdString(), box->text().toStdString()};
