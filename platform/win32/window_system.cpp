@@ -120,10 +120,11 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 }
 
 ATOM window_atom = 0;
+ATOM picture_atom = 0;
 
 void register_classes()
 {
-    if (window_atom)
+    if (picture_atom)
         return;
     WNDCLASSEXW picture{};
     picture.cbSize = sizeof picture;
@@ -132,7 +133,7 @@ void register_classes()
     picture.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     picture.lpszClassName = picture_class;
-    RegisterClassExW(&picture);
+    picture_atom = RegisterClassExW(&picture);
 }
 
 class Win32Window;
@@ -396,17 +397,21 @@ private:
                 fit_combo_field(placed.hwnd, height);
         }
 
-        RECT frame{0, 0, to_pixels(layout_.client_width, dpi_), to_pixels(layout_.client_height, dpi_)};
+        const int client_width = to_pixels(layout_.client_width, dpi_);
+        const int client_height = to_pixels(layout_.client_height, dpi_);
+        RECT frame{0, 0, client_width, client_height};
         AdjustWindowRectExForDpi(&frame, style_, GetMenu(hwnd_) != nullptr, ex_style_, dpi_);
-        SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        // A menu bar that wraps takes more room than the frame allowed for.
+        int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // A menu bar that wraps, or a frame drawn for another DPI than the
+        // one asked about, takes other room than the frame allowed for.
         RECT client;
         GetClientRect(hwnd_, &client);
-        const int missing = to_pixels(layout_.client_height, dpi_) - (client.bottom - client.top);
-        if (missing != 0)
-            SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + missing,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (client.right != client_width || client.bottom != client_height) {
+            width += client_width - client.right;
+            height += client_height - client.bottom;
+            SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 

@@ -1,0 +1,22 @@
+# Fails unless every DLL the program imports is one that Windows itself has:
+# the compiler's runtime must be linked in, not shipped beside it.
+#   cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${dump}")
+if(NOT imports)
+    message(FATAL_ERROR "no imports found in ${PROGRAM}")
+endif()
+set(windows_dlls kernel32.dll user32.dll gdi32.dll advapi32.dll ole32.dll msvcrt.dll shell32.dll comctl32.dll)
+foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    list(FIND windows_dlls "${dll}" known)
+    if(known EQUAL -1)
+        message(FATAL_ERROR "${PROGRAM} needs ${dll}, which Windows does not have")
+    endif()
+    message(STATUS "imports ${dll}")
+endforeach()

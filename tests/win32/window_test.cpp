@@ -1,0 +1,203 @@
+// What the Win32 window system makes of the layouts, seen through the
+// windows' own styles and sizes: borders, boxes, control classes, DPI.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "about/form2_layout.h"
+#include "main_window/form1_layout.h"
+#include "platform/win32/win32_backend.h"
+
+namespace {
+
+HWND find_window(const wchar_t* caption)
+{
+    return FindWindowExW(nullptr, nullptr, L"TalvaneWindow", caption);
+}
+
+SIZE client_size(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return {client.right, client.bottom};
+}
+
+class WindowTest : public testing::Test {
+protected:
+    win32::WindowSystem windows;
+};
+
+TEST_F(WindowTest, MainWindowHasAFixedSingleBorderACloseBoxAndNoSizeBoxes)
+{
+    auto window = windows.create_window(form1_layout::layout);
+    HWND hwnd = find_window(L"Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    const auto style = GetWindowLongW(hwnd, GWL_STYLE);
+    const auto ex_style = GetWindowLongW(hwnd, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(ex_style & WS_EX_DLGMODALFRAME);
+    EXPECT_FALSE(ex_style & WS_EX_TOOLWINDOW);
+    EXPECT_NE(GetMenu(hwnd), nullptr);
+    EXPECT_NE(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)), nullptr);
+    const SIZE size = client_size(hwnd);
+    EXPECT_EQ(size.cx, 505);
+    EXPECT_EQ(size.cy, 335);
+}
+
+TEST_F(WindowTest, AboutBoxHasADialogFrameWithoutAnOwnerOrAToolCaption)
+{
+    auto window = windows.create_window(form2_layout::layout);
+    HWND hwnd = find_window(L"About Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    const auto style = GetWindowLongW(hwnd, GWL_STYLE);
+    const auto ex_style = GetWindowLongW(hwnd, GWL_EXSTYLE);
+    EXPECT_TRUE(ex_style & WS_EX_DLGMODALFRAME);
+    EXPECT_FALSE(ex_style & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(ex_style & WS_EX_APPWINDOW);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
+    EXPECT_EQ(GetMenu(hwnd), nullptr);
+    const SIZE size = client_size(hwnd);
+    EXPECT_EQ(size.cx, 382);
+    EXPECT_EQ(size.cy, 237);
+}
+
+TEST_F(WindowTest, WindowsAreCentredOnTheWorkArea)
+{
+    auto window = windows.create_window(form1_layout::layout);
+    HWND hwnd = find_window(L"Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    const RECT& work = monitor.rcWork;
+    EXPECT_LE(std::abs((rect.left - work.left) - (work.right - rect.right)), 1);
+    EXPECT_LE(std::abs((rect.top - work.top) - (work.bottom - rect.bottom)), 1);
+}
+
+TEST_F(WindowTest, ControlsHaveTheirWindowClassesAndStyles)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    HWND form1 = find_window(L"Talvane 5.01");
+    HWND form2 = find_window(L"About Talvane 5.01");
+
+    struct Case {
+        HWND window;
+        const char* name;
+        const wchar_t* window_class;
+        LONG style_set, style_clear;
+    };
+    const Case cases[] = {
+        {form2, "cmdOK", L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, WS_DISABLED},
+        {form2, "cmdSysInfo", L"Button", WS_TABSTOP, BS_DEFPUSHBUTTON | WS_DISABLED},
+        {form2, "lblDescription", L"Static", SS_LEFT, WS_TABSTOP},
+        {form2, "picIcon", win32::picture_class, WS_TABSTOP, 0},
+        {form1, "List1", L"ListBox", WS_TABSTOP | LBS_NOINTEGRALHEIGHT, 0},
+        {form1, "Combo1", L"ComboBox", CBS_DROPDOWN | WS_TABSTOP, 0},
+        {form1, "Command1", L"Button", WS_TABSTOP, BS_DEFPUSHBUTTON | WS_DISABLED},
+        {form1, "Command2", L"Button", WS_DISABLED, BS_DEFPUSHBUTTON},
+        {form1, "Picture1", win32::picture_class, WS_TABSTOP, 0},
+    };
+    for (const auto& c : cases) {
+        HWND control = win32::find_control(c.window, c.name);
+        ASSERT_NE(control, nullptr) << c.name;
+        wchar_t class_name[64] = {};
+        GetClassNameW(control, class_name, 64);
+        EXPECT_STREQ(class_name, c.window_class) << c.name;
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        EXPECT_EQ(style & c.style_set, c.style_set) << c.name;
+        EXPECT_EQ(style & c.style_clear, 0) << c.name;
+    }
+    EXPECT_EQ(SendMessageW(win32::find_control(form1, "Combo1"), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(win32::find_control(form1, "List1"), LB_GETCOUNT, 0, 0), 1);
+}
+
+TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
+{
+    auto window = windows.create_window(form2_layout::layout);
+    HWND hwnd = find_window(L"About Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    RECT suggested;
+    GetWindowRect(hwnd, &suggested);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+    const SIZE size = client_size(hwnd);
+    EXPECT_EQ(size.cx, MulDiv(5730, 144, 1440));
+    EXPECT_EQ(size.cy, MulDiv(3555, 144, 1440));
+    HWND ok = win32::find_control(hwnd, "cmdOK");
+    RECT rect;
+    GetWindowRect(ok, &rect);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ(rect.left, MulDiv(4245, 144, 1440));
+    EXPECT_EQ(rect.top, MulDiv(2625, 144, 1440));
+    EXPECT_EQ(rect.right - rect.left, MulDiv(1260, 144, 1440));
+    EXPECT_EQ(rect.bottom - rect.top, MulDiv(345, 144, 1440));
+}
+
+struct SeenBox {
+    std::wstring caption;
+    std::vector<std::wstring> buttons;
+    int icons = 0;
+    bool main_window_enabled = true;
+};
+
+SeenBox* seen_box = nullptr;
+
+BOOL CALLBACK look_at_child(HWND child, LPARAM)
+{
+    wchar_t class_name[64] = {}, text[256] = {};
+    GetClassNameW(child, class_name, 64);
+    GetWindowTextW(child, text, 256);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (std::wstring(class_name) == L"Button" && IsWindowVisible(child))
+        seen_box->buttons.push_back(text);
+    if (std::wstring(class_name) == L"Static" && (style & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child) &&
+        SendMessageW(child, STM_GETICON, 0, 0))
+        ++seen_box->icons;
+    return TRUE;
+}
+
+void CALLBACK answer_box(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr);
+    if (!box || GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId())
+        return;
+    KillTimer(nullptr, timer);
+    wchar_t caption[256] = {};
+    GetWindowTextW(box, caption, 256);
+    seen_box->caption = caption;
+    seen_box->main_window_enabled = IsWindowEnabled(find_window(L"Talvane 5.01"));
+    EnumChildWindows(box, look_at_child, 0);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+TEST_F(WindowTest, MessageBoxHasOneOkButtonNoIconAndHoldsTheWindowsBack)
+{
+    auto window = windows.create_window(form1_layout::layout);
+    window->show();
+    SeenBox seen;
+    seen_box = &seen;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, answer_box);
+    windows.message_box("Talvane", "No name has Been Selected.");
+    KillTimer(nullptr, timer);
+    seen_box = nullptr;
+
+    EXPECT_EQ(seen.caption, L"Talvane");
+    ASSERT_EQ(seen.buttons.size(), 1u);
+    EXPECT_EQ(seen.buttons[0], L"OK");
+    EXPECT_EQ(seen.icons, 0);
+    EXPECT_FALSE(seen.main_window_enabled) << "the box is modal to the application";
+    EXPECT_TRUE(IsWindowEnabled(find_window(L"Talvane 5.01")));
+}
+
+} // namespace
