@@ -63,6 +63,7 @@ public:
     void close_box();
 
 private:
+    void centre();
     void add_menus(const Layout& layout);
     QWidget* add_control(const Control& control, QWidget* client);
 
@@ -140,11 +141,19 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
     }
 
     column->activate();
-    const QSize size = frame_->sizeHint();
-    frame_->setFixedSize(size);
+    frame_->setFixedSize(frame_->sizeHint());
+    centre();
+}
+
+// The frame with its title bar, as far as the window system tells it before
+// the window is first shown.
+void QtWindow::centre()
+{
+    frame_->winId();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        frame_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        QRect outer = frame_->frameGeometry();
+        outer.moveCenter(screen->availableGeometry().center());
+        frame_->move(outer.topLeft());
     }
 }
 

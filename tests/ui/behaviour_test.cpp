@@ -97,10 +97,12 @@ TEST_P(Layout, EveryControlIsWhereItsTableSays)
         EXPECT_EQ(view->rect, (ui::Rect{px(expected.left), px(expected.top), px(expected.width), px(expected.height)}));
         EXPECT_EQ(view->items, std::vector<std::string>(expected.items.begin(), expected.items.end()));
         // A list box shows no selection when it opens.
-        if (expected.kind != ControlKind::list_box)
+        if (expected.kind != ControlKind::list_box) {
             EXPECT_EQ(view->text, expected.caption);
-        else
+        }
+        else {
             EXPECT_EQ(view->text, "");
+        }
     }
 }
 

@@ -1,0 +1,397 @@
+// What only the Qt backend can show: window flags, accessibility, the
+// pixels of the lines, the pictures, the message box's make-up and the real
+// event loop. The behaviour suite in tests/ui covers the rest.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "about/form2_layout.h"
+#include "app/project1.h"
+#include "main_window/form1_layout.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/qt/widgets.h"
+#include "tests/forms/fakes.h"
+
+namespace {
+
+#include "app/icons/about.xpm"
+#include "app/icons/talvane.xpm"
+
+constexpr const char* main_window = "Talvane 5.01";
+constexpr const char* about_box = "About Talvane 5.01";
+
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QWidget* window_titled(const char* caption)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == QLatin1String(caption))
+            return widget;
+    return nullptr;
+}
+
+class QtBackend : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.show<Form1>();
+        app.show<Form2>();
+        QCoreApplication::processEvents();
+        main = window_titled(main_window);
+        about = window_titled(about_box);
+        ASSERT_NE(main, nullptr);
+        ASSERT_NE(about, nullptr);
+    }
+
+    void TearDown() override
+    {
+        app.unload<Form1>();
+        app.unload<Form2>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* window(const platform::Layout& layout) const
+    {
+        return &layout == &form1_layout::layout ? main : about;
+    }
+
+    platform::qt::QtWindowSystem windows;
+    fakes::FakeRegistry registry;
+    fakes::FakeProcesses processes;
+    fakes::FakeFiles files;
+    platform::Services services{windows, registry, processes, files};
+    Project1 app{services};
+    QWidget* main = nullptr;
+    QWidget* about = nullptr;
+};
+
+struct WindowCase {
+    const platform::Layout* layout;
+    Qt::WindowType type;  // Qt::Tool keeps a window out of the task bar
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.layout->caption;
+}
+
+class Windows : public QtBackend, public testing::WithParamInterface<WindowCase> {};
+
+TEST_P(Windows, FixedSizeWithACloseBoxAndNoMinimiseOrMaximise)
+{
+    QWidget* frame = window(*GetParam().layout);
+    const Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_EQ(frame->windowType(), GetParam().type);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "without it the window system adds its default buttons";
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(frame->minimumSize(), frame->size());
+    EXPECT_EQ(frame->maximumSize(), frame->size());
+}
+
+TEST_P(Windows, WithoutAnOwner)
+{
+    QWidget* frame = window(*GetParam().layout);
+    EXPECT_EQ(frame->parentWidget(), nullptr);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(frame->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(frame->windowModality(), Qt::NonModal);
+}
+
+TEST_P(Windows, CentredOnTheScreen)
+{
+    QWidget* frame = window(*GetParam().layout);
+    const QPoint centre = frame->screen()->availableGeometry().center();
+    const QPoint at = frame->frameGeometry().center();
+    EXPECT_LE((at - centre).manhattanLength(), 1)
+        << "centre " << at.x() << "," << at.y() << " of " << centre.x() << "," << centre.y();
+}
+
+TEST_P(Windows, CarryTheApplicationIcon)
+{
+    const QImage expected = QPixmap(talvane_xpm).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QIcon icon = window(*GetParam().layout)->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+}
+
+TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
+{
+    // Run once as it is and once with QT_SCALE_FACTOR=2.
+    const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
+    QWidget* frame = window(*GetParam().layout);
+    EXPECT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), expected);
+    auto* client = frame->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    const platform::Layout& layout = *GetParam().layout;
+    EXPECT_EQ(client->size(), QSize(platform::qt::pixels(layout.client_width), platform::qt::pixels(layout.client_height)));
+    EXPECT_EQ(client->grab().size(), client->size() * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Windows,
+                         testing::Values(WindowCase{&form1_layout::layout, Qt::Window},
+                                         WindowCase{&form2_layout::layout, Qt::Tool}),
+                         [](const auto& info) { return info.index == 0 ? "MainWindow" : "AboutBox"; });
+
+TEST_F(QtBackend, TheAboutPictureIsItsOwnAndSizesTheBox)
+{
+    auto* box = about->findChild<platform::qt::PictureBox*>("picIcon");
+    ASSERT_NE(box, nullptr);
+    const QImage picture = box->picture().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture, QPixmap(about_xpm).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NE(picture, QPixmap(talvane_xpm).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(box->contentsRect(), QRect(2, 2, 32, 32));
+    // The empty picture box keeps its table size.
+    auto* empty = main->findChild<platform::qt::PictureBox*>("Picture1");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->picture().isNull());
+    EXPECT_EQ(empty->size(), QSize(313, 225));
+}
+
+// --- Accessibility -----------------------------------------------------------
+
+QString without_ampersand(std::string_view caption)
+{
+    QString text = q(caption);
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+TEST_F(QtBackend, ControlsReachScreenReadersWithTheirCaptionAndState)
+{
+    for (const platform::Layout* layout : {&form1_layout::layout, &form2_layout::layout}) {
+        for (const platform::Control& control : layout->controls) {
+            SCOPED_TRACE(std::string(control.name));
+            auto* widget = window(*layout)->findChild<QWidget*>(q(control.name));
+            ASSERT_NE(widget, nullptr);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->state().disabled, !control.enabled);
+            if (control.kind == platform::ControlKind::button || control.kind == platform::ControlKind::label) {
+                EXPECT_EQ(accessible->text(QAccessible::Name), without_ampersand(control.caption));
+            }
+            if (control.kind == platform::ControlKind::button) {
+                EXPECT_EQ(accessible->role(), QAccessible::Button);
+            }
+        }
+    }
+}
+
+TEST_F(QtBackend, MenuEntriesReachScreenReadersWithoutTheAmpersand)
+{
+    auto* bar = main->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_EQ(accessible->childCount(), 2);
+    const QStringList titles = {"File", "Help"};
+    const QStringList items = {"Exit", "About"};
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* menu = accessible->child(i);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->text(QAccessible::Name), titles[i]);
+        // The entries live in the popup, which is reached through the action.
+        auto* popup = bar->actions()[i]->menu();
+        ASSERT_NE(popup, nullptr);
+        QAccessibleInterface* popup_accessible = QAccessible::queryAccessibleInterface(popup);
+        ASSERT_EQ(popup_accessible->childCount(), 1);
+        EXPECT_EQ(popup_accessible->child(0)->text(QAccessible::Name), items[i]);
+    }
+}
+
+// --- Lines ---------------------------------------------------------------------
+
+enum class Ink { window_text, background, grey, white };
+
+struct PixelCase {
+    const char* where;
+    const platform::Layout* layout;
+    int x, y;  // device-independent pixels in the client area
+    Ink ink;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os)
+{
+    *os << c.where;
+}
+
+class Pixels : public QtBackend, public testing::WithParamInterface<PixelCase> {};
+
+TEST_P(Pixels, LinesAreDrawnWhereAndHowTheTablesSay)
+{
+    const PixelCase& c = GetParam();
+    auto* client = window(*c.layout)->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    const QImage image = client->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    QColor expected;
+    switch (c.ink) {
+    case Ink::window_text:
+        expected = client->palette().color(QPalette::WindowText);
+        break;
+    case Ink::background:
+        expected = client->palette().color(QPalette::Window);
+        break;
+    case Ink::grey:
+        expected = QColor(128, 128, 128);
+        break;
+    case Ink::white:
+        expected = QColor(255, 255, 255);
+        break;
+    }
+    // Every device pixel of the logical one.
+    for (int dy = 0; dy < int(ratio); ++dy)
+        for (int dx = 0; dx < int(ratio); ++dx)
+            EXPECT_EQ(image.pixelColor(int(c.x * ratio) + dx, int(c.y * ratio) + dy).name(), expected.name())
+                << "device pixel +" << dx << ",+" << dy;
+}
+
+const platform::Layout* const main_layout = &form1_layout::layout;
+const platform::Layout* const about_layout = &form2_layout::layout;
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, Pixels,
+    testing::Values(
+        // Line1: the vertical divider at 2640 twips, down to the clipped bottom edge.
+        PixelCase{"Line1Top", main_layout, 176, 1, Ink::window_text},
+        PixelCase{"Line1Middle", main_layout, 176, 150, Ink::window_text},
+        PixelCase{"Line1AtTheBottomEdge", main_layout, 176, 334, Ink::window_text},
+        PixelCase{"LeftOfLine1", main_layout, 175, 150, Ink::background},
+        PixelCase{"RightOfLine1", main_layout, 177, 150, Ink::background},
+        // Line2 at 4080 twips, from the divider to the right edge.
+        PixelCase{"Line2Start", main_layout, 176, 272, Ink::window_text},
+        PixelCase{"Line2Middle", main_layout, 380, 272, Ink::window_text},
+        PixelCase{"Line2End", main_layout, 503, 272, Ink::window_text},
+        PixelCase{"AboveLine2", main_layout, 380, 271, Ink::background},
+        PixelCase{"BelowLine2", main_layout, 380, 273, Ink::background},
+        PixelCase{"LeftOfLine2", main_layout, 172, 272, Ink::background},
+        // Line3 along the top edge.
+        PixelCase{"Line3Start", main_layout, 0, 0, Ink::window_text},
+        PixelCase{"Line3End", main_layout, 503, 0, Ink::window_text},
+        PixelCase{"BelowLine3", main_layout, 60, 1, Ink::background},
+        // The About box's separator: grey at 2445 twips, white two pixels wide below it.
+        PixelCase{"GreyStart", about_layout, 6, 163, Ink::grey},
+        PixelCase{"GreyEnd", about_layout, 376, 163, Ink::grey},
+        PixelCase{"LeftOfGrey", about_layout, 5, 163, Ink::background},
+        PixelCase{"RightOfGrey", about_layout, 377, 163, Ink::background},
+        PixelCase{"AboveGrey", about_layout, 200, 162, Ink::background},
+        PixelCase{"WhiteStart", about_layout, 7, 164, Ink::white},
+        PixelCase{"WhiteSecondRow", about_layout, 200, 165, Ink::white},
+        PixelCase{"WhiteEnd", about_layout, 376, 165, Ink::white},
+        PixelCase{"LeftOfWhite", about_layout, 6, 164, Ink::background},
+        PixelCase{"BelowWhite", about_layout, 200, 166, Ink::background}),
+    [](const auto& info) { return std::string(info.param.where); });
+
+// --- Message box -----------------------------------------------------------------
+
+TEST(QtMessageBox, PlainTextOneOkNoIconModalToTheApplication)
+{
+    platform::qt::QtWindowSystem windows;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), "Talvane");
+        EXPECT_EQ(box->text(), "<b>Not</b> bold & plain");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        ASSERT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), "Talvane");
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    windows.message_box("Talvane", "<b>Not</b> bold & plain");
+    EXPECT_TRUE(seen);
+}
+
+// --- The event loop --------------------------------------------------------------
+
+// The real run, as the program has it: the About box (a tool window, which Qt
+// leaves out when it looks for the last window) keeps it going after the main
+// window has closed, and closing it ends the run.
+TEST(QtEventLoop, EndsWhenTheShellSaysSoAndNotBefore)
+{
+    platform::qt::QtWindowSystem windows;
+    fakes::FakeRegistry registry;
+    fakes::FakeProcesses processes;
+    fakes::FakeFiles files;
+    platform::Services services{windows, registry, processes, files};
+    Project1 app(services);
+
+    std::vector<std::string> steps;
+    bool gave_up = false;
+    QTimer::singleShot(0, [&] {
+        app.show<Form2>();
+        QTimer::singleShot(0, [&] {
+            window_titled(main_window)->windowHandle()->close();
+            steps.push_back("main closed");
+            QTimer::singleShot(50, [&] {
+                if (window_titled(about_box))
+                    steps.push_back("about still open");
+                window_titled(about_box)->windowHandle()->close();
+                steps.push_back("about closed");
+            });
+        });
+    });
+    QTimer::singleShot(5000, [&] {
+        gave_up = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_FALSE(gave_up);
+    EXPECT_THAT(steps, testing::ElementsAre("main closed", "about still open", "about closed"));
+    EXPECT_EQ(app.loaded<Form1>(), nullptr);
+    EXPECT_EQ(app.loaded<Form2>(), nullptr);
+}
+
+TEST(QtEventLoop, AQuitBeforeTheRunEndsTheRunAtOnce)
+{
+    platform::qt::QtWindowSystem windows;
+    bool gave_up = false;
+    QTimer::singleShot(2000, [&] {
+        gave_up = true;
+        QCoreApplication::exit(1);
+    });
+    windows.quit();
+    EXPECT_EQ(windows.run(), 0);
+    EXPECT_FALSE(gave_up);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    int qt_argc = 1;
+    char name[] = "qt_tests";
+    char* qt_argv[] = {name, nullptr};
+    QApplication application(qt_argc, qt_argv);
+    return RUN_ALL_TESTS();
+}
