@@ -389,6 +389,9 @@ TEST(QtEventLoop, AQuitBeforeTheRunEndsTheRunAtOnce)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Listing needs no display; ctest lists without the tests' environment.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     int qt_argc = 1;
     char name[] = "qt_tests";
     char* qt_argv[] = {name, nullptr};
