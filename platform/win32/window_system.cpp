@@ -350,6 +350,9 @@ private:
         if (control.kind == ControlKind::list_box || control.kind == ControlKind::combo_box)
             for (auto item : control.items)
                 SendMessageW(hwnd, add, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+        // A combo box takes no text at creation.
+        if (control.kind == ControlKind::combo_box)
+            SetWindowTextW(hwnd, caption.c_str());
         return hwnd;
     }
 
@@ -419,16 +422,20 @@ private:
     // the field is made to give the layout's height.
     static void fit_combo_field(HWND combo, int height)
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // Some versions answer CB_GETITEMHEIGHT with more than they were
+        // given, so the field is steered by the height it gives the box.
+        LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        for (int attempt = 0; attempt < 4 && field != CB_ERR; ++attempt) {
             RECT rect;
             GetWindowRect(combo, &rect);
             const int difference = height - (rect.bottom - rect.top);
-            if (difference == 0)
+            if (difference == 0 || field + difference <= 0)
                 return;
-            const LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            if (field == CB_ERR || field + difference <= 0)
-                return;
-            SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + difference);
+            field += difference;
+            SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+            // The new field height shows once the box is sized again.
+            SetWindowPos(combo, nullptr, 0, 0, rect.right - rect.left, height * 9,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
 
@@ -566,7 +573,9 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         case ControlKind::button:
             if (code == BN_SETFOCUS)
                 focus_moved(from);
-            else if (code == BN_CLICKED)
+            // With BS_NOTIFY the second click of a double click comes as
+            // BN_DOUBLECLICKED; to the user it is one more press.
+            else if (code == BN_CLICKED || code == BN_DOUBLECLICKED)
                 click_button(from);
             break;
         case ControlKind::list_box:
@@ -587,8 +596,9 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case DM_GETDEFID:
-        if (default_button_)
-            return MAKELRESULT(GetDlgCtrlID(default_button_), DC_HASDEFID);
+        // The focused push button stands in for the default button.
+        if (look_default_)
+            return MAKELRESULT(GetDlgCtrlID(look_default_), DC_HASDEFID);
         return 0;
     case WM_CLOSE:
         if (close_handler_) {
