@@ -106,6 +106,11 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
     frame_->owner = this;
     frame_->setWindowTitle(text(layout.caption));
     frame_->setWindowIcon(picture(layout.icon));
+    // The layouts were drawn for a small 8-point face; the larger desktop
+    // default would clip captions and the About text.
+    QFont font = frame_->font();
+    font.setPointSizeF(std::min<qreal>(font.pointSizeF(), 8.0));
+    frame_->setFont(font);
 
     Qt::WindowFlags flags = layout.in_taskbar ? Qt::Window : Qt::Tool;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -318,8 +323,15 @@ void QtWindowSystem::message_box(std::string_view caption, std::string_view mess
 {
     QMessageBox box(QMessageBox::NoIcon, text(caption), text(message), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setIcon(QIcon());  // some styles decorate it; the box has no icon at all
     box.setWindowModality(Qt::ApplicationModal);
+    // The box has no owner to hand the keyboard back to, and not every
+    // window manager gives it back to the window the user was in.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     box.exec();
+    if (previous && previous->isVisible())
+        previous->activateWindow();
 }
 
 int QtWindowSystem::run()

@@ -317,6 +317,7 @@ TEST(QtMessageBox, PlainTextOneOkNoIconModalToTheApplication)
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
         ASSERT_EQ(box->buttons().size(), 1);
         EXPECT_EQ(box->standardButton(box->buttons().front()), QMessageBox::Ok);
+        EXPECT_TRUE(box->buttons().front()->icon().isNull());
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
         ASSERT_NE(accessible, nullptr);
