@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,11 @@ struct SecondPlaceCase {
     const char* folder;  // the second place's value, below the temporary folder
     const char* started; // what is started, below the temporary folder, or none
 };
+
+void PrintTo(const SecondPlaceCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SecondPlaceTest : public LauncherTest, public testing::WithParamInterface<SecondPlaceCase> {};
 

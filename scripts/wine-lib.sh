@@ -1,0 +1,57 @@
+# Sourced by the Windows scripts: a private Wine prefix under /tmp, made fresh, and removed with its wineserver.
+
+export WINEDEBUG=-all
+export WINEARCH=win64
+WINE=""
+WINESERVER=""
+
+find_wine()
+{
+    local candidate
+    for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+            WINE="$candidate"
+            break
+        fi
+    done
+    for candidate in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver "$(command -v wineserver || true)"; do
+        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+            WINESERVER="$candidate"
+            break
+        fi
+    done
+    if [ -z "$WINE" ] || [ -z "$WINESERVER" ]; then
+        echo "wine: no wine64 or wineserver found (apt-get install wine wine64)" >&2
+        return 1
+    fi
+}
+
+# make_prefix null|x11: a fresh prefix; "null" is Wine's graphics driver that needs no X server at all.
+make_prefix()
+{
+    local graphics="$1"
+    find_wine
+    WINEPREFIX="$(mktemp -d /tmp/talvane-wine.XXXXXX)"
+    export WINEPREFIX
+    echo "wine: making a fresh prefix in $WINEPREFIX"
+    # Without a window manager Wine waits for one each time a window hides; Managed=N stops that.
+    "$WINE" wineboot -i >/dev/null 2>&1
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+    if [ "$graphics" = null ]; then
+        "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+    fi
+    "$WINESERVER" -w
+}
+
+remove_prefix()
+{
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    case "$WINEPREFIX" in
+        /tmp/talvane-wine.*) ;;
+        *) echo "wine: not removing $WINEPREFIX" >&2; return 0 ;;
+    esac
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    unset WINEPREFIX
+}
