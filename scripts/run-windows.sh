@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds talvane.exe (preset "windows") and runs it under Wine in a fresh prefix. With a display it runs until
-# the program ends. Without one it runs under a private Xvfb, saves a screenshot of the screen with the main
-# window in build/windows/screenshot-main.png, then ends the program and removes the prefix.
+# the program ends. Without one it runs under a private Xvfb, saves screenshots of the screen with the main
+# window (build/windows/screenshot-main.png) and with the About box opened from it
+# (build/windows/screenshot-about.png), then ends the program and removes the prefix.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+bash scripts/install-deps.sh windows
+if [ -z "${DISPLAY:-}" ]; then
+    bash scripts/install-deps.sh linux  # Xvfb, xdotool and ImageMagick for the screenshots
+fi
 
 cmake --preset windows
 cmake --build --preset windows --target talvane
@@ -38,3 +44,16 @@ mkdir -p "$(dirname "$shot")"
 sleep 1
 import -window root "png:$shot"
 echo "run-windows: screenshot of window $id saved in $shot"
+
+# Help > About by its access keys, as a user would.
+xdotool key --clearmodifiers alt+h
+sleep 0.3
+xdotool key b
+if about="$(wait_for_window "$talvane_pid" '^About Talvane 5\.01$' 10)"; then
+    shot="$root/build/windows/screenshot-about.png"
+    sleep 1
+    import -window root "png:$shot"
+    echo "run-windows: screenshot of the About box (window $about) saved in $shot"
+else
+    echo "run-windows: the About box did not open; no screenshot of it" >&2
+fi
