@@ -306,8 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtMessageBox, PlainTextOneOkNoIconModalToTheApplication)
 {
     platform::qt::QtWindowSystem windows;
+    QObject scope;  // takes pending timers with it when the test ends
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &scope, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seen = true;
@@ -324,7 +325,7 @@ TEST(QtMessageBox, PlainTextOneOkNoIconModalToTheApplication)
         EXPECT_EQ(accessible->text(QAccessible::Name), "Talvane");
         box->button(QMessageBox::Ok)->click();
     });
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(5000, &scope, [] {
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
@@ -345,23 +346,29 @@ TEST(QtEventLoop, EndsWhenTheShellSaysSoAndNotBefore)
     fakes::FakeFiles files;
     platform::Services services{windows, registry, processes, files};
     Project1 app(services);
+    QObject scope;  // takes pending timers with it when the test ends
 
     std::vector<std::string> steps;
     bool gave_up = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &scope, [&] {
         app.show<Form2>();
-        QTimer::singleShot(0, [&] {
-            window_titled(main_window)->windowHandle()->close();
+        QTimer::singleShot(0, &scope, [&] {
+            QWidget* main = window_titled(main_window);
+            if (!main)
+                return QCoreApplication::exit(2);
+            main->windowHandle()->close();
             steps.push_back("main closed");
-            QTimer::singleShot(50, [&] {
-                if (window_titled(about_box))
-                    steps.push_back("about still open");
-                window_titled(about_box)->windowHandle()->close();
+            QTimer::singleShot(50, &scope, [&] {
+                QWidget* about = window_titled(about_box);
+                if (!about)
+                    return QCoreApplication::exit(2);
+                steps.push_back("about still open");
+                about->windowHandle()->close();
                 steps.push_back("about closed");
             });
         });
     });
-    QTimer::singleShot(5000, [&] {
+    QTimer::singleShot(5000, &scope, [&] {
         gave_up = true;
         QCoreApplication::exit(1);
     });
@@ -375,8 +382,9 @@ TEST(QtEventLoop, EndsWhenTheShellSaysSoAndNotBefore)
 TEST(QtEventLoop, AQuitBeforeTheRunEndsTheRunAtOnce)
 {
     platform::qt::QtWindowSystem windows;
+    QObject scope;
     bool gave_up = false;
-    QTimer::singleShot(2000, [&] {
+    QTimer::singleShot(2000, &scope, [&] {
         gave_up = true;
         QCoreApplication::exit(1);
     });

@@ -104,6 +104,12 @@ private:
         }
         if (!box)
             return;
+        // Give the box time to become the active window, as a user would
+        // see it before answering; a box that never does is answered anyway.
+        const int polls = box->property("polls").toInt() + 1;
+        box->setProperty("polls", polls);
+        if (QGuiApplication::focusWindow() != box->windowHandle() && polls < 100)
+            return;
         box->setProperty("answered", true);
         const Message message{box->windowTitle().toStdString(), box->text().toStdString()};
         QPointer<QMessageBox> guard(box);
