@@ -109,7 +109,8 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
     // The layouts were drawn for a small 8-point face; the larger desktop
     // default would clip captions and the About text.
     QFont font = frame_->font();
-    font.setPointSizeF(std::min<qreal>(font.pointSizeF(), 8.0));
+    if (font.pointSizeF() <= 0 || font.pointSizeF() > 8)
+        font.setPointSizeF(8);
     frame_->setFont(font);
 
     Qt::WindowFlags flags = layout.in_taskbar ? Qt::Window : Qt::Tool;
