@@ -217,19 +217,27 @@ private:
         }
     }
 
-    void end_of_line(std::string_view text, const char* what) const
+    static bool ends_line(std::string_view text)
     {
         skip_blanks(text);
-        if (!text.empty() && text.front() != ';')
+        return text.empty() || text.front() == ';';
+    }
+
+    void end_of_line(std::string_view text, const char* what) const
+    {
+        if (!ends_line(text))
             fail(std::string("unexpected text after ") + what);
     }
 
     void section(std::string_view text)
     {
-        const std::size_t close = text.rfind(']');
+        // The first ] that only blanks or a comment follow: a key name may hold one, and so may a comment.
+        std::size_t close = text.find(']');
+        while (close != std::string_view::npos && !ends_line(text.substr(close + 1)))
+            close = text.find(']', close + 1);
         if (close == std::string_view::npos)
-            fail("key section without its closing ]");
-        end_of_line(text.substr(close + 1), "the key section");
+            fail(text.find(']') == std::string_view::npos ? "key section without its closing ]"
+                                                         : "unexpected text after the key section");
         const std::string_view inside = text.substr(1, close - 1);
         if (inside.empty())
             fail("key section without a name");

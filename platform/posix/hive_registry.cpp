@@ -35,7 +35,8 @@ std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
         return std::nullopt;
     std::optional<std::vector<std::uint8_t>> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes) {
         // One byte more than allowed, to notice a file that grew past the limit.
         std::vector<std::uint8_t> buffer(max_hive_bytes + 1);
         std::size_t filled = 0;

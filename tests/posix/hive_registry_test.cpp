@@ -107,8 +107,9 @@ TEST_F(HiveRegistryTest, KeysAndTheirParentsOpenOthersDoNot)
         ASSERT_EQ(open(key), platform::error_success) << key;
         EXPECT_EQ(registry.close_key(handle), platform::error_success);
     }
-    for (const char* key : {"SOFTWARE\\Microsoft\\Shared Tools Location", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\x",
-                            "SOFTWARE\\Micro", "\\SOFTWARE", "SOFTWARE\\"})
+    for (const char* key :
+         {"SOFTWARE\\Microsoft\\Shared Tools Location", "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO\\x",
+          "SOFTWARE\\Micro", "\\SOFTWARE", "SOFTWARE\\"})
         EXPECT_EQ(open(key), platform::error_file_not_found) << key;
 }
 
@@ -140,7 +141,8 @@ TEST_F(HiveRegistryTest, EditTakesEffectAtTheNextOpen)
     EXPECT_EQ(read_path(), std::string("/opt/other\0", 11));
     posix_test::write_file(path, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n");
     EXPECT_EQ(read_path(), "query 2");
-    posix_test::write_file(path, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n\"PATH\"=\"x");
+    posix_test::write_file(path,
+                           "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n\"PATH\"=\"x");
     EXPECT_EQ(read_path(), "open 2");
     fs::remove(path);
     EXPECT_EQ(read_path(), "open 2");

@@ -108,6 +108,10 @@ const ValueCase value_cases[] = {
      v5 + "; about this file\n" + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test] ; the key\n" + "  ; indented\n" +
          "\"a\"=\"x;y\" ; the semicolon inside quotes is text\n" + "\"n\"=dword:00000002 ; two\n",
      "SOFTWARE\\Test", "a", text("x;y")},
+    {"bracket_in_a_comment_after_the_section", v5 + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test] ; see [x]\n\"a\"=\"x\"\n",
+     "SOFTWARE\\Test", "a", text("x")},
+    {"bracket_in_a_key_name", v5 + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Te]st]\n\"a\"=\"x\"\n", "SOFTWARE\\Te]st", "a",
+     text("x")},
     {"comment_after_a_dword", v5 + key + "\"n\"=dword:00000002 ; two\n", "SOFTWARE\\Test", "n",
      HiveValue{platform::reg_dword, {2, 0, 0, 0}}},
     {"key_path_in_any_case", v5 + "[hkey_local_machine\\Software\\TEST]\n\"a\"=\"x\"\n", "SOFTWARE\\test", "a",
@@ -282,7 +286,8 @@ TEST(HiveTest, Utf16WithUnpairedSurrogateIsRejectedAtItsLine)
 
 TEST(HiveTest, Utf16WithNulCharacterIsRejected)
 {
-    const ParsedHive parsed = parse_hive(utf16le(std::u16string(u"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A") + u'\0' + u"]\r\n"));
+    const ParsedHive parsed =
+        parse_hive(utf16le(std::u16string(u"REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A") + u'\0' + u"]\r\n"));
     EXPECT_FALSE(parsed.hive);
     EXPECT_EQ(parsed.error.line, 2u);
 }
@@ -325,7 +330,8 @@ TEST(HiveTest, EveryTruncationHasAClearOutcome)
 TEST(HiveTest, GarbageNeverCrashesAndAlwaysExplains)
 {
     std::mt19937 random(20261222);
-    const std::string alphabet = "[]\"\\@=,:;-() \t\r\n\n\nhexdwordHKEY_LOCAL_MACHINE0123456789abcdefABCDEF\xC3\xBC\xFF";
+    const std::string alphabet =
+        "[]\"\\@=,:;-() \t\r\n\n\nhexdwordHKEY_LOCAL_MACHINE0123456789abcdefABCDEF\xC3\xBC\xFF";
     std::uniform_int_distribution<std::size_t> length(0, 600);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);

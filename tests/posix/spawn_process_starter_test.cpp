@@ -158,7 +158,8 @@ const FailCase fail_cases[] = {
     {"folder", [](const TempDir& d, const fs::path&) { return (d / "folder").string(); }},
     {"folder_with_a_trailing_separator", [](const TempDir& d, const fs::path&) { return (d / "folder\\").string(); }},
     {"not_executable", [](const TempDir& d, const fs::path&) { return (d / "not executable").string(); }},
-    {"executable_text_without_interpreter", [](const TempDir& d, const fs::path&) { return (d / "plain.txt").string(); }},
+    {"executable_text_without_interpreter",
+     [](const TempDir& d, const fs::path&) { return (d / "plain.txt").string(); }},
     {"program_path_as_a_folder", [](const TempDir&, const fs::path& t) { return t.string() + "/"; }},
     // Cut at the NUL, the path would name the program.
     {"embedded_nul", [](const TempDir&, const fs::path& t) { return t.string() + std::string(1, '\0') + "x"; }},
