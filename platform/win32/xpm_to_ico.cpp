@@ -141,11 +141,18 @@ int main(int argc, char** argv)
         keys[line.substr(0, chars)] = parse_colour(value);
     }
 
-    // Palette entry 0 is black: a transparent pixel must be black in the
-    // colour image so that the screen shows through unchanged.
-    std::vector<Colour> palette{Colour{0, 0, 0}};
+    std::vector<Colour> palette;
+    auto palette_index = [&palette](const Colour& colour) {
+        std::size_t at = 0;
+        while (at < palette.size() && !(palette[at] == colour))
+            ++at;
+        if (at == palette.size())
+            palette.push_back(colour);
+        return static_cast<int>(at);
+    };
     std::array<std::array<int, side>, side> index{};
     std::array<std::array<bool, side>, side> transparent{};
+    bool any_transparent = false;
     for (int y = 0; y < side; ++y) {
         const std::string& row = strings[1 + colours + y];
         if (row.size() != static_cast<std::size_t>(side * chars))
@@ -154,20 +161,23 @@ int main(int argc, char** argv)
             const auto key = keys.find(row.substr(x * chars, chars));
             if (key == keys.end())
                 fail("pixel with an undeclared colour in row " + std::to_string(y));
-            if (!key->second) {
-                transparent[y][x] = true;
-                continue;
-            }
-            std::size_t at = 0;
-            while (at < palette.size() && !(palette[at] == *key->second))
-                ++at;
-            if (at == palette.size())
-                palette.push_back(*key->second);
-            if (palette.size() > 16)
-                fail("more than 16 colours (black counts, for the transparent pixels)");
-            index[y][x] = static_cast<int>(at);
+            if (key->second)
+                index[y][x] = palette_index(*key->second);
+            else
+                transparent[y][x] = any_transparent = true;
         }
     }
+    // A transparent pixel is black in the colour image, so that the screen
+    // shows through its mask unchanged.
+    if (any_transparent) {
+        const int black = palette_index(Colour{0, 0, 0});
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (transparent[y][x])
+                    index[y][x] = black;
+    }
+    if (palette.size() > 16)
+        fail("more than 16 colours (with black for the transparent pixels)");
     palette.resize(16, Colour{0, 0, 0});
 
     constexpr std::uint32_t colour_bytes = side * side / 2; // rows of 16 bytes, already 4-aligned
