@@ -175,6 +175,8 @@ const UnfitCase unfit_cases[] = {
     // Opening a FIFO blocks until a writer comes; the open must not wait for one.
     {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
     {"link_to_nothing", [](const fs::path& p) { fs::create_symlink(p.string() + ".gone", p); }},
+    // A regular file by its mode whose read fails (at address 0), whoever reads it.
+    {"read_error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
     {"malformed", [](const fs::path& p) { posix_test::write_file(p, hive + "\"PATH\"=\"unterminated\r\n"); }},
     {"empty", [](const fs::path& p) { posix_test::write_file(p, ""); }},
     {"binary", [](const fs::path& p) { posix_test::write_file(p, std::string("\x7F" "ELF\2\1\1\0\0\0", 10)); }},
