@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <objbase.h>
 #include <shobjidl.h>
@@ -107,6 +108,12 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         EndPaint(hwnd, &paint);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        if (lparam & PRF_ERASEBKGND)
+            DefWindowProcW(hwnd, WM_ERASEBKGND, wparam, 0);
+        if (auto icon = reinterpret_cast<HICON>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+            DrawIconEx(reinterpret_cast<HDC>(wparam), 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        return 0;
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
         return 0;
@@ -467,22 +474,25 @@ private:
         taskbar->Release();
     }
 
-    void paint()
+    // Also for WM_PRINTCLIENT, so that the drawing can be read back.
+    void paint_lines(HDC dc)
     {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(hwnd_, &paint);
         for (const auto& line : layout_.lines) {
             const int style = line.style == platform::LineStyle::inside_solid ? PS_INSIDEFRAME : PS_SOLID;
             const COLORREF colour = line.colour ? colour_ref(*line.colour) : GetSysColor(COLOR_WINDOWTEXT);
             const int width = std::max(1, scale(line.width_pixels, dpi_, USER_DEFAULT_SCREEN_DPI));
+            // A wide pen is centred on its points; the line grows below (or
+            // right of) them instead, so that it does not cover a line drawn
+            // just above it, as in the About box's sunken separator.
+            const bool flat = std::abs(line.x2 - line.x1) >= std::abs(line.y2 - line.y1);
+            const int dx = flat ? 0 : width / 2, dy = flat ? width / 2 : 0;
             HPEN pen = CreatePen(style, width, colour);
             HGDIOBJ old = SelectObject(dc, pen);
-            MoveToEx(dc, to_pixels(line.x1, dpi_), to_pixels(line.y1, dpi_), nullptr);
-            LineTo(dc, to_pixels(line.x2, dpi_), to_pixels(line.y2, dpi_));
+            MoveToEx(dc, to_pixels(line.x1, dpi_) + dx, to_pixels(line.y1, dpi_) + dy, nullptr);
+            LineTo(dc, to_pixels(line.x2, dpi_) + dx, to_pixels(line.y2, dpi_) + dy);
             SelectObject(dc, old);
             DeleteObject(pen);
         }
-        EndPaint(hwnd_, &paint);
     }
 
     // Like a dialog, the focused push button looks like the default one,
@@ -606,8 +616,17 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             handler();
         }
         return 0;
-    case WM_PAINT:
-        paint();
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        paint_lines(dc);
+        EndPaint(hwnd_, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (lparam & PRF_ERASEBKGND)
+            DefWindowProcW(hwnd_, WM_ERASEBKGND, wparam, 0);
+        paint_lines(reinterpret_cast<HDC>(wparam));
         return 0;
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wparam);

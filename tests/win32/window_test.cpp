@@ -144,6 +144,105 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
     EXPECT_EQ(rect.bottom - rect.top, MulDiv(345, 144, 1440));
 }
 
+// The client area as the window draws it, read back from a bitmap.
+class PrintedClient {
+public:
+    explicit PrintedClient(HWND hwnd)
+    {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        width_ = client.right;
+        height_ = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+    }
+    ~PrintedClient()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    PrintedClient(const PrintedClient&) = delete;
+    PrintedClient& operator=(const PrintedClient&) = delete;
+
+    COLORREF at(int x, int y) const
+    {
+        if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_)
+            return CLR_INVALID;
+        const DWORD pixel = bits_[y * width_ + x];
+        return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
+    }
+
+private:
+    int width_ = 0, height_ = 0;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    DWORD* bits_ = nullptr;
+};
+
+TEST_F(WindowTest, LinesAreDrawnWithTheirColoursWidthsAndPlaces)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    const PrintedClient form1(find_window(L"Talvane 5.01"));
+    const PrintedClient form2(find_window(L"About Talvane 5.01"));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF line_default = GetSysColor(COLOR_WINDOWTEXT);
+    ASSERT_NE(face, line_default);
+
+    struct Case {
+        const char* what;
+        const PrintedClient& window;
+        int x, y;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        // The main window's lines, in the default line colour, one pixel wide.
+        {"vertical divider", form1, 176, 100, line_default},
+        {"vertical divider, to the bottom edge", form1, 176, 334, line_default},
+        {"beside the vertical divider", form1, 177, 100, face},
+        {"row divider", form1, 300, 272, line_default},
+        {"below the row divider", form1, 300, 273, face},
+        {"row divider starts at the vertical one", form1, 170, 272, face},
+        {"top edge", form1, 300, 0, line_default},
+        {"under the top edge", form1, 300, 1, face},
+        // The About box's separator: grey, then white two pixels wide.
+        {"above the separator", form2, 100, 162, face},
+        {"grey line", form2, 100, 163, RGB(128, 128, 128)},
+        {"white line", form2, 100, 164, RGB(255, 255, 255)},
+        {"white line, second pixel", form2, 100, 165, RGB(255, 255, 255)},
+        {"below the separator", form2, 100, 166, face},
+        {"left of the separator", form2, 5, 163, face},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.window.at(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+}
+
+TEST_F(WindowTest, AboutPictureIsDrawnWithItsTransparentParts)
+{
+    auto about = windows.create_window(form2_layout::layout);
+    HWND picture = win32::find_control(find_window(L"About Talvane 5.01"), "picIcon");
+    ASSERT_NE(picture, nullptr);
+    const PrintedClient printed(picture);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    int background = 0, drawn = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            (printed.at(x, y) == face ? background : drawn) += 1;
+    EXPECT_GT(background, 0) << "the mask lets the background show through";
+    EXPECT_GT(drawn, 0) << "the picture is drawn";
+}
+
 struct SeenBox {
     std::wstring caption;
     std::vector<std::wstring> buttons;
