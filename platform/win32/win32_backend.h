@@ -1,7 +1,9 @@
 // The Windows backend, on the Win32 API:
 // - WindowSystem: top-level windows from layouts (per-monitor DPI aware,
 //   twips through MulDiv at the window's DPI), controls, menu bar, lines,
-//   keyboard through IsDialogMessage, MessageBoxW and the message loop;
+//   keyboard through IsDialogMessage, MessageBoxW and the message loop; a
+//   window kept off the task bar is taken off it through ITaskbarList, since
+//   it has no owner and a tool window's caption would look different;
 // - Registry: advapi32's RegOpenKeyExA, RegQueryValueExA and RegCloseKey;
 // - ProcessStarter: CreateProcessW of an exact path, shown normal, not waited for;
 // - FileTest: GetFileAttributesW of an exact path, ordinary files only.
