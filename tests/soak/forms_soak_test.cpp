@@ -92,10 +92,11 @@ TEST_F(FormsSoakTest, AThousandClicksOfEveryButtonGiveTheSameAnswerEachTime)
             window->click(b.button);
             const auto shown = platform.windows.messages.size() - messages_before;
             ASSERT_EQ(shown, b.message.empty() ? 0u : 1u) << b.button << " click " << i;
-            if (!b.message.empty())
+            if (!b.message.empty()) {
                 ASSERT_EQ(platform.windows.messages.back(),
                           (fakes::FakeWindowSystem::Message{"Talvane", b.message}))
                     << b.button << " click " << i;
+            }
         }
     }
 

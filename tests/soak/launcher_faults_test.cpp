@@ -122,10 +122,12 @@ TEST_P(LauncherProgramTest, StartsItOrSaysSoAndLeavesNoChild)
 
         EXPECT_EQ(click_shows_message(), !c.starts);
         EXPECT_TRUE(soak::no_children());
-        if (c.starts)
+        if (c.starts) {
             EXPECT_TRUE(wait_for_starts(program, 1));
-        else if (!c.directory)
+        }
+        else if (!c.directory) {
             EXPECT_EQ(starts_noted(program), 0);
+        }
         EXPECT_NE(app.loaded<Form2>(), nullptr);
     }
 }

@@ -117,12 +117,13 @@ TEST_F(QtSoakTest, AThousandClicksOfEveryButtonWithEachMessageDismissed)
     for (const auto& b : buttons) {
         for (int i = 0; i < clicks; ++i) {
             const auto messages = driver->answering_messages([&] { press(b); });
-            if (b.message.empty())
+            if (b.message.empty()) {
                 ASSERT_TRUE(messages.empty()) << b.button << " click " << i;
-            else
+            }
+            else {
                 ASSERT_EQ(messages.size(), 1u) << b.button << " click " << i;
-            if (!messages.empty())
                 ASSERT_EQ(messages.front().text, b.message) << b.button << " click " << i;
+            }
         }
         ASSERT_EQ(QApplication::allWidgets().size(), widgets) << "after the clicks of " << b.button;
     }
