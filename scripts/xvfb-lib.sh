@@ -2,6 +2,7 @@
 # only the processes these scripts started, by PID.
 
 XVFB_PID=""
+XVFB_RUNTIME_DIR=""
 
 # Starts Xvfb on a display number it picks itself (-displayfd) and exports DISPLAY.
 start_xvfb()
@@ -22,6 +23,12 @@ start_xvfb()
     done
     export DISPLAY=":$(head -n 1 "$fd_file")"
     rm -f "$fd_file"
+    # No desktop session means no runtime dir either; Qt wants one, private to the user.
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        XVFB_RUNTIME_DIR="$(mktemp -d)"
+        chmod 700 "$XVFB_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR="$XVFB_RUNTIME_DIR"
+    fi
 }
 
 # Stops one process started here: TERM, up to 5 s of grace, then KILL.
@@ -44,6 +51,10 @@ stop_xvfb()
 {
     stop_pid "$XVFB_PID"
     XVFB_PID=""
+    if [ -n "$XVFB_RUNTIME_DIR" ]; then
+        rm -rf "$XVFB_RUNTIME_DIR"
+        XVFB_RUNTIME_DIR=""
+    fi
 }
 
 # Prints the id of the viewable top-level window of process PID whose title matches the regular expression
