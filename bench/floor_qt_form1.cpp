@@ -3,6 +3,7 @@
 // toolkit. Geometry is the main window's, at 15 twips to the pixel.
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QListWidget>
 #include <QMainWindow>
@@ -23,6 +24,12 @@ int main(int argc, char** argv)
                                     Qt::MSWindowsFixedSizeDialogHint);
     window.setWindowTitle("Talvane 5.01");
     window.setWindowIcon(QIcon(QPixmap(talvane_xpm)));
+    // The layout was drawn for a small 8-point face: with the larger desktop
+    // default the captions would not fit, and it would not be this window.
+    QFont font = window.font();
+    if (font.pointSizeF() <= 0 || font.pointSizeF() > 8)
+        font.setPointSizeF(8);
+    window.setFont(font);
 
     auto* file = window.menuBar()->addMenu("&File");
     QObject::connect(file->addAction("E&xit"), &QAction::triggered, &window, &QWidget::close);
