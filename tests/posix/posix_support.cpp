@@ -21,19 +21,26 @@ TempDir::TempDir()
     path_ = pattern;
 }
 
+// Tests take rights away from what they put here; remove_all needs them back.
 TempDir::~TempDir()
 {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
-void write_file(const fs::path& path, const std::string& content)
+void write_file(const fs::path& path, const std::string& content, std::optional<fs::perms> mode)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+    if (mode)
+        fs::permissions(path, *mode);
 }
 
 void place_marker_tool(const fs::path& path, fs::perms mode)

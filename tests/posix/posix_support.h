@@ -26,7 +26,9 @@ private:
     std::filesystem::path path_;
 };
 
-void write_file(const std::filesystem::path& path, const std::string& content);
+// The file's mode is the umask's unless one is given.
+void write_file(const std::filesystem::path& path, const std::string& content,
+                std::optional<std::filesystem::perms> mode = std::nullopt);
 
 // A copy of the marker tool (MARKER_TOOL) at `path`, with the given mode.
 void place_marker_tool(const std::filesystem::path& path,

@@ -41,34 +41,6 @@ bool set_capabilities(bool with_file_override)
 
 }  // namespace
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvane-soak-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void write_file(const std::filesystem::path& path, const std::string& content, std::filesystem::perms mode)
-{
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << content;
-        if (!file)
-            throw std::runtime_error("cannot write " + path.string());
-    }
-    std::filesystem::permissions(path, mode);
-}
-
 std::string hive_text(const std::string& tool_path, const std::string& tool_folder)
 {
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";

@@ -4,25 +4,18 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/posix/posix_support.h"
+
 namespace soak {
 
-// A fresh directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using posix_test::TempDir;
 
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& path, const std::string& content,
-                std::filesystem::perms mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+inline void write_file(const std::filesystem::path& path, const std::string& content,
+                       std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write)
+{
+    posix_test::write_file(path, content, mode);
+}
 
 // The text of a hive file with the given values; empty text leaves a place out.
 std::string hive_text(const std::string& tool_path, const std::string& tool_folder = {});
