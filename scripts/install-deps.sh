@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, only those not installed yet.
-#   install-deps.sh [linux|windows|sanitizers|all]     (default: linux)
+#   install-deps.sh [linux|run|windows|sanitizers|all]     (default: linux)
+# run: linux, and the system information tool that the shipped hive names, for the About box's button
 set -euo pipefail
 
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick desktop-file-utils)
 windows=(g++-mingw-w64-x86-64 wine wine64)
 sanitizers=(clang libclang-rt-14-dev)
+sysinfo_tool=(hardinfo)
 
 case "${1:-linux}" in
     linux) wanted=("${linux[@]}") ;;
+    run) wanted=("${linux[@]}" "${sysinfo_tool[@]}") ;;
     windows) wanted=("${windows[@]}") ;;
     sanitizers) wanted=("${sanitizers[@]}") ;;
     all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}") ;;
     *)
-        echo "usage: $0 [linux|windows|sanitizers|all]" >&2
+        echo "usage: $0 [linux|run|windows|sanitizers|all]" >&2
         exit 2
         ;;
 esac

@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/install-deps.sh linux
+bash scripts/install-deps.sh run
 
 # The run reads the hive that the build makes in its own tree, so no install is needed first.
 cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
