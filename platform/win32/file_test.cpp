@@ -1,7 +1,7 @@
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_backend.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 bool FileTest::file_exists(const std::string& path)
 {
@@ -21,4 +21,4 @@ bool FileTest::file_exists(const std::string& path)
     return (attributes & not_ordinary) == 0;
 }
 
-} // namespace win32
+}  // namespace platform::win32

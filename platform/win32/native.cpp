@@ -5,10 +5,10 @@
 namespace platform {
 
 struct Native::State {
-    win32::WindowSystem windows;
-    win32::Registry registry;
-    win32::ProcessStarter processes;
-    win32::FileTest files;
+    platform::win32::WindowSystem windows;
+    platform::win32::Registry registry;
+    platform::win32::ProcessStarter processes;
+    platform::win32::FileTest files;
     Services services{windows, registry, processes, files};
 };
 

@@ -1,7 +1,7 @@
 #include "platform/win32/text_convert.h"
 #include "platform/win32/win32_backend.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 bool ProcessStarter::start_program(const std::string& path)
 {
@@ -27,4 +27,4 @@ bool ProcessStarter::start_program(const std::string& path)
     return true;
 }
 
-} // namespace win32
+}  // namespace platform::win32

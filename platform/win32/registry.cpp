@@ -2,7 +2,7 @@
 
 #include "platform/win32/win32_backend.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -51,4 +51,4 @@ long Registry::close_key(platform::RegistryKey key)
     return RegCloseKey(static_cast<HKEY>(key));
 }
 
-} // namespace win32
+}  // namespace platform::win32

@@ -2,7 +2,7 @@
 
 #include "platform/win32/text_convert.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 std::optional<std::wstring> to_wide(std::string_view text, UINT code_page)
 {
@@ -38,4 +38,4 @@ std::string narrow(std::wstring_view utf16)
     return text;
 }
 
-} // namespace win32
+}  // namespace platform::win32

@@ -8,9 +8,9 @@
 
 #include "platform/win32/win32_backend.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // Nothing when the text is not valid in that code page.
 std::optional<std::wstring> to_wide(std::string_view text, UINT code_page);
 
-} // namespace win32
+}  // namespace platform::win32

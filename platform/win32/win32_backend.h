@@ -23,7 +23,7 @@
 #include "platform/registry.h"
 #include "platform/window_system.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 // Resource ids shared with pictures.rc.
 inline constexpr int application_icon_id = 1;
@@ -86,4 +86,4 @@ public:
     bool file_exists(const std::string& path) override;
 };
 
-} // namespace win32
+}  // namespace platform::win32

@@ -10,7 +10,7 @@
 
 #include "platform/win32/win32_backend.h"
 
-namespace win32 {
+namespace platform::win32 {
 
 namespace {
 
@@ -790,4 +790,4 @@ std::string focus_name(HWND window)
     return self ? control_name(self->focus_control()) : std::string();
 }
 
-} // namespace win32
+}  // namespace platform::win32

@@ -11,8 +11,6 @@ namespace registry_test {
 
 namespace {
 
-const std::string parent_key = "SOFTWARE\\Talvane Tests";
-
 std::string error_text(const char* what, LSTATUS status)
 {
     return std::string(what) + " failed with " + std::to_string(status);
@@ -20,7 +18,9 @@ std::string error_text(const char* what, LSTATUS status)
 
 class Win32RegistryFixture : public RegistryFixture {
 public:
-    Win32RegistryFixture() : key_(parent_key + "\\Registry Table " + std::to_string(GetCurrentProcessId()))
+    // No parent shared between runs: one run deleting it while another
+    // creates below it gets ERROR_KEY_DELETED.
+    Win32RegistryFixture() : key_("SOFTWARE\\Talvane Registry Table " + std::to_string(GetCurrentProcessId()))
     {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str());
         HKEY created = nullptr;
@@ -34,7 +34,6 @@ public:
     ~Win32RegistryFixture() override
     {
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, parent_key.c_str()); // only goes when no other run is using it
     }
 
     std::string key() const override { return key_; }
@@ -74,7 +73,7 @@ public:
 
 private:
     std::string key_;
-    win32::Registry registry_;
+    platform::win32::Registry registry_;
 };
 
 } // namespace

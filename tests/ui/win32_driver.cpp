@@ -30,13 +30,13 @@ constexpr WORD marker_key = VK_F24;
 constexpr DWORD fence_timeout_ms = 10000;
 
 // Tells the driver when the shell ends the run.
-class DriverWindowSystem : public win32::WindowSystem {
+class DriverWindowSystem : public platform::win32::WindowSystem {
 public:
     explicit DriverWindowSystem(std::atomic<bool>& quit_called) : quit_called_(quit_called) {}
     void quit() override
     {
         quit_called_ = true;
-        win32::WindowSystem::quit();
+        platform::win32::WindowSystem::quit();
     }
 
 private:
@@ -49,7 +49,7 @@ std::string text_of(HWND hwnd)
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return win32::narrow(text);
+    return platform::win32::narrow(text);
 }
 
 std::wstring class_of(HWND hwnd)
@@ -67,7 +67,7 @@ std::string list_text(HWND hwnd, UINT length_message, UINT text_message, WPARAM 
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     SendMessageW(hwnd, text_message, index, reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
-    return win32::narrow(text);
+    return platform::win32::narrow(text);
 }
 
 class Win32Driver;
@@ -142,7 +142,7 @@ public:
         HWND top = find_window(window);
         std::optional<ControlView> view;
         on_program_thread([&] {
-            HWND hwnd = win32::find_control(top, name);
+            HWND hwnd = platform::win32::find_control(top, name);
             if (!hwnd)
                 return;
             view = view_of(top, hwnd);
@@ -173,7 +173,7 @@ public:
     {
         HWND top = find_window(window);
         std::string name;
-        on_program_thread([&] { name = win32::focus_name(top); });
+        on_program_thread([&] { name = platform::win32::focus_name(top); });
         return name;
     }
 
@@ -181,7 +181,7 @@ public:
     {
         HWND top = find_window(window);
         HWND target = nullptr;
-        on_program_thread([&] { target = win32::find_control(top, name); });
+        on_program_thread([&] { target = platform::win32::find_control(top, name); });
         if (!target)
             throw std::runtime_error("no control \"" + std::string(name) + "\"");
         RECT rect;
@@ -479,7 +479,7 @@ private:
     {
         wchar_t text[256] = {};
         GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
-        return win32::narrow(text);
+        return platform::win32::narrow(text);
     }
 
     static ControlView view_of(HWND top, HWND hwnd)
@@ -492,7 +492,7 @@ private:
             view.kind = platform::ControlKind::list_box;
         else if (name == L"ComboBox")
             view.kind = platform::ControlKind::combo_box;
-        else if (name == win32::picture_class)
+        else if (name == platform::win32::picture_class)
             view.kind = platform::ControlKind::picture_box;
         else
             view.kind = platform::ControlKind::label;

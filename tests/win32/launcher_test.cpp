@@ -103,7 +103,7 @@ public:
         return real.start_program(path);
     }
     std::vector<std::string> asked;
-    win32::ProcessStarter real;
+    platform::win32::ProcessStarter real;
 };
 
 // Ends the running copies of a program by its file name; false when none ran.
@@ -151,9 +151,9 @@ protected:
     SavedValue tool_folder{folder_key, "MSINFO"};
     test_files::TempDir dir;
     fakes::FakeWindowSystem windows;
-    win32::Registry registry;
+    platform::win32::Registry registry;
     RecordingStarter starter;
-    win32::FileTest files;
+    platform::win32::FileTest files;
     platform::Services services{windows, registry, starter, files};
     Project1 app{services};
 };

@@ -12,8 +12,8 @@ using namespace std::string_literals;
 class PlatformOpsTest : public testing::Test {
 protected:
     test_files::TempDir dir;
-    win32::FileTest files;
-    win32::ProcessStarter starter;
+    platform::win32::FileTest files;
+    platform::win32::ProcessStarter starter;
 };
 
 TEST_F(PlatformOpsTest, FileTestFindsOnlyTheExactOrdinaryFile)
@@ -84,7 +84,7 @@ TEST_F(PlatformOpsTest, StarterRunsTheProgramWithItsQuotedPathAsCommandLine)
 
 TEST(RegistryOpsTest, RootIsTheSignExtendedPredefinedHandle)
 {
-    win32::Registry registry;
+    platform::win32::Registry registry;
     platform::RegistryKey key = nullptr;
     ASSERT_EQ(registry.open_key(platform::hkey_local_machine, "SOFTWARE", 0, platform::key_query_value, key),
               platform::error_success);
@@ -97,7 +97,7 @@ TEST(RegistryOpsTest, RootIsTheSignExtendedPredefinedHandle)
 
 TEST(RegistryOpsTest, NamesWithANulAreNotFoundRatherThanCut)
 {
-    win32::Registry registry;
+    platform::win32::Registry registry;
     platform::RegistryKey key = nullptr;
     EXPECT_EQ(registry.open_key(platform::hkey_local_machine, "SOFTWARE\0ignored"s, 0, platform::key_query_value, key),
               platform::error_file_not_found);

@@ -25,7 +25,7 @@ SIZE client_size(HWND hwnd)
 
 class WindowTest : public testing::Test {
 protected:
-    win32::WindowSystem windows;
+    platform::win32::WindowSystem windows;
 };
 
 TEST_F(WindowTest, MainWindowHasAFixedSingleBorderACloseBoxAndNoSizeBoxes)
@@ -101,15 +101,15 @@ TEST_F(WindowTest, ControlsHaveTheirWindowClassesAndStyles)
         {form2, "cmdOK", L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP, WS_DISABLED},
         {form2, "cmdSysInfo", L"Button", WS_TABSTOP, BS_DEFPUSHBUTTON | WS_DISABLED},
         {form2, "lblDescription", L"Static", SS_LEFT, WS_TABSTOP},
-        {form2, "picIcon", win32::picture_class, WS_TABSTOP, 0},
+        {form2, "picIcon", platform::win32::picture_class, WS_TABSTOP, 0},
         {form1, "List1", L"ListBox", WS_TABSTOP | LBS_NOINTEGRALHEIGHT, 0},
         {form1, "Combo1", L"ComboBox", CBS_DROPDOWN | WS_TABSTOP, 0},
         {form1, "Command1", L"Button", WS_TABSTOP, BS_DEFPUSHBUTTON | WS_DISABLED},
         {form1, "Command2", L"Button", WS_DISABLED, BS_DEFPUSHBUTTON},
-        {form1, "Picture1", win32::picture_class, WS_TABSTOP, 0},
+        {form1, "Picture1", platform::win32::picture_class, WS_TABSTOP, 0},
     };
     for (const auto& c : cases) {
-        HWND control = win32::find_control(c.window, c.name);
+        HWND control = platform::win32::find_control(c.window, c.name);
         ASSERT_NE(control, nullptr) << c.name;
         wchar_t class_name[64] = {};
         GetClassNameW(control, class_name, 64);
@@ -118,8 +118,8 @@ TEST_F(WindowTest, ControlsHaveTheirWindowClassesAndStyles)
         EXPECT_EQ(style & c.style_set, c.style_set) << c.name;
         EXPECT_EQ(style & c.style_clear, 0) << c.name;
     }
-    EXPECT_EQ(SendMessageW(win32::find_control(form1, "Combo1"), CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(SendMessageW(win32::find_control(form1, "List1"), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(platform::win32::find_control(form1, "Combo1"), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(platform::win32::find_control(form1, "List1"), LB_GETCOUNT, 0, 0), 1);
 }
 
 TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
@@ -134,7 +134,7 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
     const SIZE size = client_size(hwnd);
     EXPECT_EQ(size.cx, MulDiv(5730, 144, 1440));
     EXPECT_EQ(size.cy, MulDiv(3555, 144, 1440));
-    HWND ok = win32::find_control(hwnd, "cmdOK");
+    HWND ok = platform::win32::find_control(hwnd, "cmdOK");
     RECT rect;
     GetWindowRect(ok, &rect);
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
@@ -231,7 +231,7 @@ TEST_F(WindowTest, LinesAreDrawnWithTheirColoursWidthsAndPlaces)
 TEST_F(WindowTest, AboutPictureIsDrawnWithItsTransparentParts)
 {
     auto about = windows.create_window(form2_layout::layout);
-    HWND picture = win32::find_control(find_window(L"About Talvane 5.01"), "picIcon");
+    HWND picture = platform::win32::find_control(find_window(L"About Talvane 5.01"), "picIcon");
     ASSERT_NE(picture, nullptr);
     const PrintedClient printed(picture);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
