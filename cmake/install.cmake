@@ -8,7 +8,7 @@ if(NOT WIN32)
     # The XPM stays the one editable source; the theme wants PNG, made here by a small Qt tool so that the
     # build needs nothing beyond Qt.
     find_package(Qt6 REQUIRED COMPONENTS Gui)
-    add_executable(talvane_xpm_to_png app/icons/xpm_to_png.cpp)
+    add_executable(talvane_xpm_to_png platform/qt/xpm_to_png.cpp)
     target_link_libraries(talvane_xpm_to_png PRIVATE Qt6::Gui)
 
     set(TALVANE_ICON_PNG ${PROJECT_BINARY_DIR}/icons/hicolor/32x32/apps/talvane.png)
