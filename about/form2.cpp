@@ -3,8 +3,7 @@
 #include "about/form2_layout.h"
 #include "app/project1.h"
 
-Form2::Form2(Project1& app)
-    : app_(app), window_(app.services().windows.create_window(form2_layout::layout))
+Form2::Form2(Project1& app) : app_(app), window_(app.services().windows.create_window(form2_layout::layout))
 {
     window_->on_click("cmdOK", [this] { cmdOK_Click(); });
     window_->on_click("cmdSysInfo", [this] { cmdSysInfo_Click(); });

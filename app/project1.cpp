@@ -3,7 +3,9 @@
 #include "about/form2.h"
 #include "main_window/form1.h"
 
-Project1::Project1(platform::Services& services) : services_(services) {}
+Project1::Project1(platform::Services& services) : services_(services)
+{
+}
 
 Project1::~Project1() = default;
 

@@ -19,9 +19,8 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
 
-    QMainWindow window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                    Qt::MSWindowsFixedSizeDialogHint);
+    QMainWindow window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     window.setWindowTitle("Talvane 5.01");
     window.setWindowIcon(QIcon(QPixmap(talvane_xpm)));
     // The layout was drawn for a small 8-point face: with the larger desktop
@@ -81,8 +80,8 @@ int main(int argc, char** argv)
     QObject::connect(connect, &QPushButton::clicked, [&] { message("No one selected to Video Conference with."); });
     QObject::connect(server_connect, &QPushButton::clicked, [&] { message("Could Not Connect to server."); });
 
-    QWidget* order[] = {list,   dial,   hang_up, add,    picture,  connect, disconnect, listen,
-                        speak,  ignore, unignore, combo, server_connect, server_disconnect};
+    QWidget* order[] = {list,   dial,  hang_up, add,      picture, connect,        disconnect,
+                        listen, speak, ignore,  unignore, combo,   server_connect, server_disconnect};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 

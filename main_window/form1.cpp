@@ -4,8 +4,7 @@
 #include "app/project1.h"
 #include "main_window/form1_layout.h"
 
-Form1::Form1(Project1& app)
-    : app_(app), window_(app.services().windows.create_window(form1_layout::layout))
+Form1::Form1(Project1& app) : app_(app), window_(app.services().windows.create_window(form1_layout::layout))
 {
     window_->on_click("Command1", [this] { Command1_Click(); });
     window_->on_click("Command4", [this] { Command4_Click(); });

@@ -30,14 +30,14 @@ public:
 
     // Opens `sub_key` below the predefined key `root`. On success `key`
     // holds a handle that close_key must be given.
-    virtual long open_key(std::int32_t root, const std::string& sub_key, std::uint32_t options,
-                          std::uint32_t access, RegistryKey& key) = 0;
+    virtual long open_key(std::int32_t root, const std::string& sub_key, std::uint32_t options, std::uint32_t access,
+                          RegistryKey& key) = 0;
 
     // Reads the value `name` into `data`, which holds `size` bytes. On
     // success `type` and `size` are the value's; when the data does not fit
     // the answer is error_more_data with `size` set to the size needed.
-    virtual long query_value(RegistryKey key, const std::string& name, std::uint32_t& type,
-                             std::uint8_t* data, std::uint32_t& size) = 0;
+    virtual long query_value(RegistryKey key, const std::string& name, std::uint32_t& type, std::uint8_t* data,
+                             std::uint32_t& size) = 0;
 
     virtual long close_key(RegistryKey key) = 0;
 };

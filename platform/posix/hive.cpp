@@ -237,7 +237,7 @@ private:
             close = text.find(']', close + 1);
         if (close == std::string_view::npos)
             fail(text.find(']') == std::string_view::npos ? "key section without its closing ]"
-                                                         : "unexpected text after the key section");
+                                                          : "unexpected text after the key section");
         const std::string_view inside = text.substr(1, close - 1);
         if (inside.empty())
             fail("key section without a name");
@@ -438,7 +438,10 @@ std::string fold_case(std::string_view text)
     return out;
 }
 
-Hive::Hive() { keys_.emplace("", HiveKey{}); }
+Hive::Hive()
+{
+    keys_.emplace("", HiveKey{});
+}
 
 const HiveKey* Hive::find(std::string_view path) const
 {

@@ -61,7 +61,9 @@ std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
 
 }  // namespace
 
-HiveRegistry::HiveRegistry(std::string hive_path) : path_(std::move(hive_path)) {}
+HiveRegistry::HiveRegistry(std::string hive_path) : path_(std::move(hive_path))
+{
+}
 
 HiveRegistry::~HiveRegistry() = default;
 
@@ -114,6 +116,9 @@ long HiveRegistry::close_key(RegistryKey key)
     return open_.erase(key) == 1 ? error_success : error_invalid_handle;
 }
 
-std::string default_hive_path() { return TALVANE_HKLM_HIVE_PATH; }
+std::string default_hive_path()
+{
+    return TALVANE_HKLM_HIVE_PATH;
+}
 
 }  // namespace platform::posix

@@ -25,7 +25,9 @@ struct Native::State {
     Services services{windows, registry, processes, files};
 };
 
-Native::Native() : state_(std::make_unique<State>()) {}
+Native::Native() : state_(std::make_unique<State>())
+{
+}
 
 Native::~Native() = default;
 

@@ -9,8 +9,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 constexpr int side = 32;
 constexpr int max_colours = 16;
@@ -22,8 +21,7 @@ constexpr QRgb classic_palette[] = {
 
 bool in_classic_palette(QRgb colour)
 {
-    for (QRgb entry : classic_palette)
-    {
+    for (QRgb entry : classic_palette) {
         if (entry == (colour & 0xFFFFFF))
             return true;
     }
@@ -39,14 +37,11 @@ QString check(const QImage& image)
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     QSet<QRgb> colours;
     bool transparent = false;
-    for (int y = 0; y < side; ++y)
-    {
-        for (int x = 0; x < side; ++x)
-        {
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const QRgb pixel = argb.pixel(x, y);
             const int alpha = qAlpha(pixel);
-            if (alpha == 0)
-            {
+            if (alpha == 0) {
                 transparent = true;
                 colours.insert(0);
                 continue;
@@ -68,30 +63,26 @@ QString check(const QImage& image)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
-    {
+    if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s IN.xpm [OUT.png]\n", argv[0]);
         return 2;
     }
     const QString in = QString::fromLocal8Bit(argv[1]);
     const QImage image(in, "XPM");
-    if (image.isNull())
-    {
+    if (image.isNull()) {
         std::fprintf(stderr, "%s: cannot read as XPM\n", argv[1]);
         return 1;
     }
     const QString problem = check(image);
-    if (!problem.isEmpty())
-    {
+    if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s %s\n", argv[1], problem.toLocal8Bit().constData());
         return 1;
     }
-    if (argc == 3 && !image.convertToFormat(QImage::Format_ARGB32).save(QString::fromLocal8Bit(argv[2]), "PNG"))
-    {
+    if (argc == 3 && !image.convertToFormat(QImage::Format_ARGB32).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "%s: cannot write PNG\n", argv[2]);
         return 1;
     }

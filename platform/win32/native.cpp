@@ -23,4 +23,4 @@ Services& Native::services()
     return state_->services;
 }
 
-} // namespace platform
+}  // namespace platform

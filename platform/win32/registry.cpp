@@ -18,7 +18,7 @@ bool has_nul(const std::string& text)
     return text.find('\0') != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 long Registry::open_key(std::int32_t root, const std::string& sub_key, std::uint32_t options, std::uint32_t access,
                         platform::RegistryKey& key)

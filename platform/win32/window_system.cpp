@@ -17,7 +17,7 @@ namespace {
 using platform::ControlKind;
 
 constexpr wchar_t window_class[] = L"TalvaneWindow";
-constexpr int first_control_id = 100; // clear of IDOK and IDCANCEL
+constexpr int first_control_id = 100;  // clear of IDOK and IDCANCEL
 constexpr UINT first_menu_id = 1000;
 // The notification a picture box sends its parent when it takes the focus.
 constexpr WORD picture_set_focus = 0x7001;
@@ -685,7 +685,7 @@ Win32Window* window_of(HWND hwnd)
     return reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-} // namespace
+}  // namespace
 
 WindowSystem::WindowSystem()
 {
@@ -731,7 +731,7 @@ void route(MSG& message)
     DispatchMessageW(&message);
 }
 
-} // namespace
+}  // namespace
 
 int WindowSystem::run()
 {

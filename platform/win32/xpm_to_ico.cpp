@@ -100,7 +100,7 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
     put16(out, value >> 16);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -180,15 +180,15 @@ int main(int argc, char** argv)
         fail("more than 16 colours (with black for the transparent pixels)");
     palette.resize(16, Colour{0, 0, 0});
 
-    constexpr std::uint32_t colour_bytes = side * side / 2; // rows of 16 bytes, already 4-aligned
-    constexpr std::uint32_t mask_bytes = side * side / 8;   // rows of 4 bytes
+    constexpr std::uint32_t colour_bytes = side * side / 2;  // rows of 16 bytes, already 4-aligned
+    constexpr std::uint32_t mask_bytes = side * side / 8;    // rows of 4 bytes
     constexpr std::uint32_t image_bytes = 40 + 16 * 4 + colour_bytes + mask_bytes;
 
     std::vector<std::uint8_t> out;
-    put16(out, 0); // icon file header
+    put16(out, 0);  // icon file header
     put16(out, 1);
     put16(out, 1);
-    out.push_back(side); // the one directory entry
+    out.push_back(side);  // the one directory entry
     out.push_back(side);
     out.push_back(16);
     out.push_back(0);
@@ -197,7 +197,7 @@ int main(int argc, char** argv)
     put32(out, image_bytes);
     put32(out, 6 + 16);
 
-    put32(out, 40); // BITMAPINFOHEADER; the height counts both images
+    put32(out, 40);  // BITMAPINFOHEADER; the height counts both images
     put32(out, side);
     put32(out, 2 * side);
     put16(out, 1);
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
         out.push_back(colour.red);
         out.push_back(0);
     }
-    for (int y = side - 1; y >= 0; --y) // bottom-up
+    for (int y = side - 1; y >= 0; --y)  // bottom-up
         for (int x = 0; x < side; x += 2)
             out.push_back(static_cast<std::uint8_t>(index[y][x] << 4 | index[y][x + 1]));
     for (int y = side - 1; y >= 0; --y)

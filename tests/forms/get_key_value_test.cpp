@@ -78,8 +78,8 @@ TEST_F(GetKeyValueTest, NumberValuesOfEverySize)
         {{0x01, 0x02}, "513"},
         {{0x01, 0x00, 0x00, 0x00}, "1"},
         {{0x00, 0x00, 0x00, 0x00}, "0"},
-        {{0x00}, nullptr},                          // nothing left once the zero is cut
-        {{1, 2, 3, 4, 5}, nullptr},                 // wider than 32 bits
+        {{0x00}, nullptr},                               // nothing left once the zero is cut
+        {{1, 2, 3, 4, 5}, nullptr},                      // wider than 32 bits
         {{0xFF, 0xFF, 0xFF, 0xFF, 0x00}, "4294967295"},  // the cut zero makes it fit
     };
     for (const auto& c : cases) {

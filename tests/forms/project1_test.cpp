@@ -105,13 +105,12 @@ TEST_P(ClosingTest, RunEndsWithTheLastWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, ClosingTest,
-    ::testing::Values(ClosingCase{"ExitAlone", false, {{main_caption, "mn_exit"}}},
-                      ClosingCase{"CloseBoxAlone", false, {{main_caption, "close box"}}},
-                      ClosingCase{"MainFirstThenOk", true, {{main_caption, "mn_exit"}, {about_caption, "cmdOK"}}},
-                      ClosingCase{"MainFirstThenAboutCloseBox",
-                                  true,
-                                  {{main_caption, "close box"}, {about_caption, "close box"}}},
-                      ClosingCase{"AboutFirstThenMain", true, {{about_caption, "cmdOK"}, {main_caption, "mn_exit"}}}),
+    ::testing::Values(
+        ClosingCase{"ExitAlone", false, {{main_caption, "mn_exit"}}},
+        ClosingCase{"CloseBoxAlone", false, {{main_caption, "close box"}}},
+        ClosingCase{"MainFirstThenOk", true, {{main_caption, "mn_exit"}, {about_caption, "cmdOK"}}},
+        ClosingCase{"MainFirstThenAboutCloseBox", true, {{main_caption, "close box"}, {about_caption, "close box"}}},
+        ClosingCase{"AboutFirstThenMain", true, {{about_caption, "cmdOK"}, {main_caption, "mn_exit"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

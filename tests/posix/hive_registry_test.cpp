@@ -168,7 +168,8 @@ TEST_P(UnfitHiveTest, EveryOpenAnswersNotFound)
 const UnfitCase unfit_cases[] = {
     {"missing", [](const fs::path&) {}},
     {"folder", [](const fs::path& p) { fs::create_directory(p); }},
-    {"folder_holding_a_hive", [](const fs::path& p) {
+    {"folder_holding_a_hive",
+     [](const fs::path& p) {
          fs::create_directory(p);
          posix_test::write_file(p / "hklm.reg", hive);
      }},
@@ -179,10 +180,14 @@ const UnfitCase unfit_cases[] = {
     {"read_error", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
     {"malformed", [](const fs::path& p) { posix_test::write_file(p, hive + "\"PATH\"=\"unterminated\r\n"); }},
     {"empty", [](const fs::path& p) { posix_test::write_file(p, ""); }},
-    {"binary", [](const fs::path& p) { posix_test::write_file(p, std::string("\x7F" "ELF\2\1\1\0\0\0", 10)); }},
-    {"over_the_size_limit", [](const fs::path& p) {
-         posix_test::write_file(p, hive + std::string(platform::posix::max_hive_bytes, ';'));
+    {"binary",
+     [](const fs::path& p) {
+         posix_test::write_file(p, std::string("\x7F"
+                                               "ELF\2\1\1\0\0\0",
+                                               10));
      }},
+    {"over_the_size_limit",
+     [](const fs::path& p) { posix_test::write_file(p, hive + std::string(platform::posix::max_hive_bytes, ';')); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hives, UnfitHiveTest, ::testing::ValuesIn(unfit_cases),

@@ -75,8 +75,7 @@ const ValueCase value_cases[] = {
     {"backslash_escape", v5 + key + R"("PATH"="C:\\Tools\\x.exe")" + "\n", "SOFTWARE\\Test", "PATH",
      text("C:\\Tools\\x.exe")},
     {"quote_escape", v5 + key + R"("a"="say \"hi\"")" + "\n", "SOFTWARE\\Test", "a", text("say \"hi\"")},
-    {"escapes_in_the_name", v5 + key + R"("we\"ird\\name"="x")" + "\n", "SOFTWARE\\Test", "we\"ird\\name",
-     text("x")},
+    {"escapes_in_the_name", v5 + key + R"("we\"ird\\name"="x")" + "\n", "SOFTWARE\\Test", "we\"ird\\name", text("x")},
     {"empty_text", v5 + key + "\"e\"=\"\"\n", "SOFTWARE\\Test", "e", text("")},
     {"at_sign_is_the_default_value", v5 + key + "@=\"default\"\n", "SOFTWARE\\Test", "", text("default")},
     {"dword_little_endian", v5 + key + "\"n\"=dword:00ab0c01\n", "SOFTWARE\\Test", "n",
@@ -97,8 +96,7 @@ const ValueCase value_cases[] = {
      HiveValue{platform::reg_expand_sz, {'%', 0xC3, 0xBC, 0x00}}},
     {"version5_binary_stays_bytes", v5 + key + "\"b\"=hex:25,00,fc\n", "SOFTWARE\\Test", "b",
      HiveValue{platform::reg_binary, {0x25, 0x00, 0xFC}}},
-    {"continued_byte_list",
-     v5 + key + "\"b\"=hex:01,02,\\\n  03,04,\\\n\t05\n\"after\"=\"x\"\n", "SOFTWARE\\Test", "b",
+    {"continued_byte_list", v5 + key + "\"b\"=hex:01,02,\\\n  03,04,\\\n\t05\n\"after\"=\"x\"\n", "SOFTWARE\\Test", "b",
      HiveValue{platform::reg_binary, {1, 2, 3, 4, 5}}},
     {"continued_right_after_the_colon", v5 + key + "\"b\"=hex(3):\\\n  0a,0b\n", "SOFTWARE\\Test", "b",
      HiveValue{platform::reg_binary, {0x0A, 0x0B}}},
@@ -117,29 +115,34 @@ const ValueCase value_cases[] = {
     {"key_path_in_any_case", v5 + "[hkey_local_machine\\Software\\TEST]\n\"a\"=\"x\"\n", "SOFTWARE\\test", "a",
      text("x")},
     {"value_name_in_any_case", v5 + key + "\"Path\"=\"x\"\n", "SOFTWARE\\Test", "PATH", text("x")},
-    {"names_differing_in_case_are_one_value", v5 + key + "\"path\"=\"first\"\n\"PATH\"=\"second\"\n",
-     "SOFTWARE\\Test", "Path", text("second")},
+    {"names_differing_in_case_are_one_value", v5 + key + "\"path\"=\"first\"\n\"PATH\"=\"second\"\n", "SOFTWARE\\Test",
+     "Path", text("second")},
     {"sections_of_one_key_merge",
-     v5 + key + "\"a\"=\"x\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n" + key + "\"b\"=\"y\"\n", "SOFTWARE\\Test",
-     "a", text("x")},
+     v5 + key + "\"a\"=\"x\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n" + key + "\"b\"=\"y\"\n", "SOFTWARE\\Test", "a",
+     text("x")},
     {"minus_removes_a_value", v5 + key + "\"a\"=\"x\"\n\"a\"=-\n", "SOFTWARE\\Test", "a", std::nullopt},
     {"other_roots_are_ignored", v5 + "[HKEY_CURRENT_USER\\SOFTWARE\\Test]\n\"a\"=\"x\"\n", "SOFTWARE\\Test", "a",
      std::nullopt},
-    {"root_prefix_is_not_the_root", v5 + "[HKEY_LOCAL_MACHINEX\\SOFTWARE\\Test]\n\"a\"=\"x\"\n", "SOFTWARE\\Test",
-     "a", std::nullopt},
+    {"root_prefix_is_not_the_root", v5 + "[HKEY_LOCAL_MACHINEX\\SOFTWARE\\Test]\n\"a\"=\"x\"\n", "SOFTWARE\\Test", "a",
+     std::nullopt},
     {"deletion_sections_are_ignored",
-     v5 + key + "\"a\"=\"kept\"\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"a\"=\"not stored\"\n", "SOFTWARE\\Test",
-     "a", text("kept")},
+     v5 + key + "\"a\"=\"kept\"\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\n\"a\"=\"not stored\"\n", "SOFTWARE\\Test", "a",
+     text("kept")},
     {"values_of_the_root", v5 + "[HKEY_LOCAL_MACHINE]\n\"a\"=\"x\"\n", "", "a", text("x")},
-    {"crlf_lines", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\r\n"
-                   "\"b\"=hex:01,\\\r\n  02\r\n",
+    {"crlf_lines",
+     "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Test]\r\n"
+     "\"b\"=hex:01,\\\r\n  02\r\n",
      "SOFTWARE\\Test", "b", HiveValue{platform::reg_binary, {1, 2}}},
     {"no_newline_at_the_end", v5 + key + "\"a\"=\"x\"", "SOFTWARE\\Test", "a", text("x")},
     {"blanks_around_the_equals_sign", v5 + key + "\"a\" = \"x\"\n", "SOFTWARE\\Test", "a", text("x")},
-    {"utf8_text_stays_utf8", v5 + key + "\"a\"=\"Gr\xC3\xBC\xC3\x9F" "e\"\n", "SOFTWARE\\Test", "a",
-     text("Gr\xC3\xBC\xC3\x9F" "e")},
-    {"utf8_byte_order_mark_is_skipped", "\xEF\xBB\xBF" + v4 + key + "\"a\"=\"x\"\n", "SOFTWARE\\Test", "a",
-     text("x")},
+    {"utf8_text_stays_utf8",
+     v5 + key +
+         "\"a\"=\"Gr\xC3\xBC\xC3\x9F"
+         "e\"\n",
+     "SOFTWARE\\Test", "a",
+     text("Gr\xC3\xBC\xC3\x9F"
+          "e")},
+    {"utf8_byte_order_mark_is_skipped", "\xEF\xBB\xBF" + v4 + key + "\"a\"=\"x\"\n", "SOFTWARE\\Test", "a", text("x")},
     {"missing_value", v5 + key + "\"a\"=\"x\"\n", "SOFTWARE\\Test", "b", std::nullopt},
 };
 
@@ -155,11 +158,16 @@ TEST(HiveTest, RegistryEditorUtf16FileBecomesUtf8)
     const ParsedHive parsed = parse_hive(bytes);
     ASSERT_TRUE(parsed.hive) << parsed.error.message;
 
-    const HiveValue* path = parsed.hive->find("SOFTWARE\\GR\xC3\xBC\xC3\x9F" "E", "path");
+    const HiveValue* path = parsed.hive->find("SOFTWARE\\GR\xC3\xBC\xC3\x9F"
+                                              "E",
+                                              "path");
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(*path, text("C:\\Tools\\\xC3\xBC" "ber \xF0\x9F\x98\x80.exe"));
+    EXPECT_EQ(*path, text("C:\\Tools\\\xC3\xBC"
+                          "ber \xF0\x9F\x98\x80.exe"));
 
-    const HiveValue* wide = parsed.hive->find("SOFTWARE\\Gr\xC3\xBC\xC3\x9F" "e", "wide");
+    const HiveValue* wide = parsed.hive->find("SOFTWARE\\Gr\xC3\xBC\xC3\x9F"
+                                              "e",
+                                              "wide");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(*wide, text("A\xF0\x9F\x98\x80"));
 }
@@ -268,7 +276,11 @@ const BadCase bad_cases[] = {
     {"overlong_utf8", v5 + key + "\"a\"=\"\xC0\xAF\"\n", 3},
     {"utf8_surrogate", v5 + key + "\"a\"=\"\xED\xA0\x80\"\n", 3},
     {"truncated_utf8_sequence", v5 + key + "\"a\"=\"\xE2\x82", 3},
-    {"utf16_of_odd_length", std::string("\xFF\xFE" "R\0E\0G", 7), 0},
+    {"utf16_of_odd_length",
+     std::string("\xFF\xFE"
+                 "R\0E\0G",
+                 7),
+     0},
     {"utf16_big_endian", std::string("\xFE\xFF\0R\0E", 6), 1},
 };
 

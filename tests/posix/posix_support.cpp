@@ -69,7 +69,10 @@ std::optional<std::map<std::string, std::string>> wait_for_report(const fs::path
     return fields;
 }
 
-void release(const fs::path& tool) { write_file(tool.string() + ".done", ""); }
+void release(const fs::path& tool)
+{
+    write_file(tool.string() + ".done", "");
+}
 
 std::vector<std::string> children_of(pid_t parent)
 {

@@ -47,13 +47,15 @@ std::string utf16_file(const std::string& ascii)
 std::string first_place(const fs::path& tool)
 {
     return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
-           "\"PATH\"=\"" + reg_text(tool) + "\"\n";
+           "\"PATH\"=\"" +
+           reg_text(tool) + "\"\n";
 }
 
 std::string second_place(const fs::path& folder)
 {
     return "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\n"
-           "\"MSINFO\"=\"" + reg_text(folder) + "\"\n";
+           "\"MSINFO\"=\"" +
+           reg_text(folder) + "\"\n";
 }
 
 std::string hive_of(const std::string& places)

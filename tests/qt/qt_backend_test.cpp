@@ -65,10 +65,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QWidget* window(const platform::Layout& layout) const
-    {
-        return &layout == &form1_layout::layout ? main : about;
-    }
+    QWidget* window(const platform::Layout& layout) const { return &layout == &form1_layout::layout ? main : about; }
 
     platform::qt::QtWindowSystem windows;
     fakes::FakeRegistry registry;
@@ -135,15 +132,15 @@ TEST_P(Windows, CarryTheApplicationIcon)
 TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
 {
     // Run once as it is and once with QT_SCALE_FACTOR=2.
-    const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                                : 1.0;
+    const double expected =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     QWidget* frame = window(*GetParam().layout);
     EXPECT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), expected);
     auto* client = frame->findChild<platform::qt::ClientArea*>();
     ASSERT_NE(client, nullptr);
     const platform::Layout& layout = *GetParam().layout;
-    EXPECT_EQ(client->size(), QSize(platform::qt::pixels(layout.client_width), platform::qt::pixels(layout.client_height)));
+    EXPECT_EQ(client->size(),
+              QSize(platform::qt::pixels(layout.client_width), platform::qt::pixels(layout.client_height)));
     EXPECT_EQ(client->grab().size(), client->size() * expected);
 }
 
@@ -268,38 +265,37 @@ TEST_P(Pixels, LinesAreDrawnWhereAndHowTheTablesSay)
 const platform::Layout* const main_layout = &form1_layout::layout;
 const platform::Layout* const about_layout = &form2_layout::layout;
 
-INSTANTIATE_TEST_SUITE_P(
-    Both, Pixels,
-    testing::Values(
-        // Line1: the vertical divider at 2640 twips, down to the clipped bottom edge.
-        PixelCase{"Line1Top", main_layout, 176, 1, Ink::window_text},
-        PixelCase{"Line1Middle", main_layout, 176, 150, Ink::window_text},
-        PixelCase{"Line1AtTheBottomEdge", main_layout, 176, 334, Ink::window_text},
-        PixelCase{"LeftOfLine1", main_layout, 175, 150, Ink::background},
-        PixelCase{"RightOfLine1", main_layout, 177, 150, Ink::background},
-        // Line2 at 4080 twips, from the divider to the right edge.
-        PixelCase{"Line2Start", main_layout, 176, 272, Ink::window_text},
-        PixelCase{"Line2Middle", main_layout, 380, 272, Ink::window_text},
-        PixelCase{"Line2End", main_layout, 503, 272, Ink::window_text},
-        PixelCase{"AboveLine2", main_layout, 380, 271, Ink::background},
-        PixelCase{"BelowLine2", main_layout, 380, 273, Ink::background},
-        PixelCase{"LeftOfLine2", main_layout, 172, 272, Ink::background},
-        // Line3 along the top edge.
-        PixelCase{"Line3Start", main_layout, 0, 0, Ink::window_text},
-        PixelCase{"Line3End", main_layout, 503, 0, Ink::window_text},
-        PixelCase{"BelowLine3", main_layout, 60, 1, Ink::background},
-        // The About box's separator: grey at 2445 twips, white two pixels wide below it.
-        PixelCase{"GreyStart", about_layout, 6, 163, Ink::grey},
-        PixelCase{"GreyEnd", about_layout, 376, 163, Ink::grey},
-        PixelCase{"LeftOfGrey", about_layout, 5, 163, Ink::background},
-        PixelCase{"RightOfGrey", about_layout, 377, 163, Ink::background},
-        PixelCase{"AboveGrey", about_layout, 200, 162, Ink::background},
-        PixelCase{"WhiteStart", about_layout, 7, 164, Ink::white},
-        PixelCase{"WhiteSecondRow", about_layout, 200, 165, Ink::white},
-        PixelCase{"WhiteEnd", about_layout, 376, 165, Ink::white},
-        PixelCase{"LeftOfWhite", about_layout, 6, 164, Ink::background},
-        PixelCase{"BelowWhite", about_layout, 200, 166, Ink::background}),
-    [](const auto& info) { return std::string(info.param.where); });
+INSTANTIATE_TEST_SUITE_P(Both, Pixels,
+                         testing::Values(
+                             // Line1: the vertical divider at 2640 twips, down to the clipped bottom edge.
+                             PixelCase{"Line1Top", main_layout, 176, 1, Ink::window_text},
+                             PixelCase{"Line1Middle", main_layout, 176, 150, Ink::window_text},
+                             PixelCase{"Line1AtTheBottomEdge", main_layout, 176, 334, Ink::window_text},
+                             PixelCase{"LeftOfLine1", main_layout, 175, 150, Ink::background},
+                             PixelCase{"RightOfLine1", main_layout, 177, 150, Ink::background},
+                             // Line2 at 4080 twips, from the divider to the right edge.
+                             PixelCase{"Line2Start", main_layout, 176, 272, Ink::window_text},
+                             PixelCase{"Line2Middle", main_layout, 380, 272, Ink::window_text},
+                             PixelCase{"Line2End", main_layout, 503, 272, Ink::window_text},
+                             PixelCase{"AboveLine2", main_layout, 380, 271, Ink::background},
+                             PixelCase{"BelowLine2", main_layout, 380, 273, Ink::background},
+                             PixelCase{"LeftOfLine2", main_layout, 172, 272, Ink::background},
+                             // Line3 along the top edge.
+                             PixelCase{"Line3Start", main_layout, 0, 0, Ink::window_text},
+                             PixelCase{"Line3End", main_layout, 503, 0, Ink::window_text},
+                             PixelCase{"BelowLine3", main_layout, 60, 1, Ink::background},
+                             // The About box's separator: grey at 2445 twips, white two pixels wide below it.
+                             PixelCase{"GreyStart", about_layout, 6, 163, Ink::grey},
+                             PixelCase{"GreyEnd", about_layout, 376, 163, Ink::grey},
+                             PixelCase{"LeftOfGrey", about_layout, 5, 163, Ink::background},
+                             PixelCase{"RightOfGrey", about_layout, 377, 163, Ink::background},
+                             PixelCase{"AboveGrey", about_layout, 200, 162, Ink::background},
+                             PixelCase{"WhiteStart", about_layout, 7, 164, Ink::white},
+                             PixelCase{"WhiteSecondRow", about_layout, 200, 165, Ink::white},
+                             PixelCase{"WhiteEnd", about_layout, 376, 165, Ink::white},
+                             PixelCase{"LeftOfWhite", about_layout, 6, 164, Ink::background},
+                             PixelCase{"BelowWhite", about_layout, 200, 166, Ink::background}),
+                         [](const auto& info) { return std::string(info.param.where); });
 
 // --- Message box -----------------------------------------------------------------
 

@@ -96,6 +96,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RegistryFixture> make_registry_fixture() { return std::make_unique<PosixRegistryFixture>(); }
+std::unique_ptr<RegistryFixture> make_registry_fixture()
+{
+    return std::make_unique<PosixRegistryFixture>();
+}
 
 }  // namespace registry_test

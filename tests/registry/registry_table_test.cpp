@@ -18,7 +18,10 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 
 std::vector<std::uint8_t> with_zero(const std::string& text)
 {
@@ -41,8 +44,8 @@ struct TableCase {
     std::vector<std::uint8_t> stored;  // as value "value" of the fixture's key
     std::string before;                // KeyVal going in
     Outcome outcome;
-    std::string after;  // KeyVal coming out
-    std::string read_key = "";         // below the fixture's key
+    std::string after;          // KeyVal coming out
+    std::string read_key = "";  // below the fixture's key
     std::string read_name = "value";
     std::string stored_key = "";
     std::string stored_name = "value";
@@ -105,8 +108,8 @@ const TableCase table[] = {
     {"1025_bytes_without_zero", platform::reg_sz, bytes(a1024 + "a"), "before", Outcome::not_read, ""},
     {"missing_key", platform::reg_sz, with_zero("x"), "before", Outcome::not_read, "", "Missing"},
     {"missing_value", platform::reg_sz, with_zero("x"), "before", Outcome::not_read, "", "", "other"},
-    {"missing_value_named_like_a_subkey", platform::reg_sz, with_zero("x"), "before", Outcome::not_read, "", "",
-     "Sub", "Sub"},
+    {"missing_value_named_like_a_subkey", platform::reg_sz, with_zero("x"), "before", Outcome::not_read, "", "", "Sub",
+     "Sub"},
     {"expandable_text_leaves_keyval", platform::reg_expand_sz, with_zero("%SystemRoot%\\x.exe"), "before",
      Outcome::read, "before"},
     {"binary_leaves_keyval", platform::reg_binary, {1, 2, 3}, "before", Outcome::read, "before"},
@@ -114,8 +117,7 @@ const TableCase table[] = {
     {"number_with_small_bytes_inside", platform::reg_dword, number(0x00AB0C01), "", Outcome::read, "11209729"},
     {"number_all_ones", platform::reg_dword, number(0xFFFFFFFF), "", Outcome::read, "4294967295"},
     {"number_whose_highest_byte_is_zero", platform::reg_dword, number(0x00FFFFFF), "", Outcome::read, "16777215"},
-    {"number_with_only_the_highest_byte", platform::reg_dword, number(0x7F000000), "", Outcome::read,
-     "2130706432"},
+    {"number_with_only_the_highest_byte", platform::reg_dword, number(0x7F000000), "", Outcome::read, "2130706432"},
     {"number_zero", platform::reg_dword, number(0), "before", Outcome::read, "0"},
     {"value_name_in_other_case", platform::reg_sz, with_zero("x"), "", Outcome::read, "x", "", "VALUE"},
     {"default_value", platform::reg_sz, with_zero("default"), "", Outcome::read, "default", "", "", "", ""},
@@ -123,8 +125,8 @@ const TableCase table[] = {
      "Sub\\Deeper"},
     {"subkey_in_other_case", platform::reg_sz, with_zero("deep"), "", Outcome::read, "deep", "SUB\\deeper", "value",
      "Sub\\Deeper"},
-    {"parent_of_the_value_has_no_such_value", platform::reg_sz, with_zero("deep"), "before", Outcome::not_read, "",
-     "", "value", "Sub"},
+    {"parent_of_the_value_has_no_such_value", platform::reg_sz, with_zero("deep"), "before", Outcome::not_read, "", "",
+     "value", "Sub"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RegistryTableTest, ::testing::ValuesIn(table),

@@ -31,10 +31,7 @@ public:
         RegCloseKey(created);
     }
 
-    ~Win32RegistryFixture() override
-    {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str());
-    }
+    ~Win32RegistryFixture() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, key_.c_str()); }
 
     std::string key() const override { return key_; }
 
@@ -76,11 +73,11 @@ private:
     platform::win32::Registry registry_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<RegistryFixture> make_registry_fixture()
 {
     return std::make_unique<Win32RegistryFixture>();
 }
 
-} // namespace registry_test
+}  // namespace registry_test

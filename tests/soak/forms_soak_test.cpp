@@ -93,8 +93,7 @@ TEST_F(FormsSoakTest, AThousandClicksOfEveryButtonGiveTheSameAnswerEachTime)
             const auto shown = platform.windows.messages.size() - messages_before;
             ASSERT_EQ(shown, b.message.empty() ? 0u : 1u) << b.button << " click " << i;
             if (!b.message.empty()) {
-                ASSERT_EQ(platform.windows.messages.back(),
-                          (fakes::FakeWindowSystem::Message{"Talvane", b.message}))
+                ASSERT_EQ(platform.windows.messages.back(), (fakes::FakeWindowSystem::Message{"Talvane", b.message}))
                     << b.button << " click " << i;
             }
         }

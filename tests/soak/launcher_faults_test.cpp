@@ -94,7 +94,11 @@ const ProgramCase program_cases[] = {
     {"not_executable", noting_script("exit 0"), false, not_executable, false},
     {"a_directory", "", true, executable, false},
     {"interpreter_missing", "#!/nonexistent/interpreter\n", false, executable, false},
-    {"not_a_program", std::string("\x7f" "ELF but not really\n\x01\x02", 22), false, executable, false},
+    {"not_a_program",
+     std::string("\x7f"
+                 "ELF but not really\n\x01\x02",
+                 22),
+     false, executable, false},
     {"empty_file", "", false, executable, false},
 };
 

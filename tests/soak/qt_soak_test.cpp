@@ -84,7 +84,7 @@ TEST_F(QtSoakTest, AThousandClicksOfEveryButtonWithEachMessageDismissed)
 
     struct Expected {
         std::string window;
-        std::string button;  // or the About item of the Help menu
+        std::string button;   // or the About item of the Help menu
         std::string message;  // empty: the click shows nothing
     };
     auto press = [this](const Expected& b) {

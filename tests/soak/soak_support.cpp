@@ -48,8 +48,9 @@ std::string hive_text(const std::string& tool_path, const std::string& tool_fold
         text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n\"PATH\"=" + quoted(tool_path) +
                 "\r\n\r\n";
     if (!tool_folder.empty())
-        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n\"MSINFO\"=" +
-                quoted(tool_folder) + "\r\n";
+        text +=
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n\"MSINFO\"=" + quoted(tool_folder) +
+            "\r\n";
     return text;
 }
 

@@ -149,9 +149,8 @@ TEST_F(Behaviour, MenuBarCaptions)
 
 // Disabled buttons are passed over; "Listen" comes before "Speak" although it
 // stands right of it.
-const std::vector<std::string> main_tab_order = {"List1",    "Command1", "Command3", "Picture1",
-                                                 "Command4", "Command6", "Command7", "Command8",
-                                                 "Command9", "Combo1",   "Command10"};
+const std::vector<std::string> main_tab_order = {"List1",    "Command1", "Command3", "Picture1", "Command4", "Command6",
+                                                 "Command7", "Command8", "Command9", "Combo1",   "Command10"};
 const std::vector<std::string> about_tab_order = {"cmdOK", "picIcon", "cmdSysInfo"};
 
 TEST_F(Behaviour, TabAndShiftTabFollowTheTabIndexInTheMainWindow)
@@ -193,8 +192,8 @@ TEST_F(Behaviour, ClickingADisabledButtonLeavesTheFocusWhereItWas)
 
 struct KeyCase {
     const char* name;
-    bool about;       // in the About box, else in the main window
-    int tabs;         // Tab presses after opening, to move the focus
+    bool about;  // in the About box, else in the main window
+    int tabs;    // Tab presses after opening, to move the focus
     Key key;
     std::vector<std::string> messages;
     bool about_stays;  // the About box is still open afterwards
@@ -232,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterOnTheList", false, 0, Key::enter, {}, false},
         KeyCase{"EnterOnThePicture", false, 3, Key::enter, {}, false},
         KeyCase{"EscapeInTheMainWindow", false, 1, Key::escape, {}, false},
-        KeyCase{"EnterOnOk", true, 0, Key::enter, {}, false},
-        KeyCase{"SpaceOnOk", true, 0, Key::space, {}, false},
+        KeyCase{"EnterOnOk", true, 0, Key::enter, {}, false}, KeyCase{"SpaceOnOk", true, 0, Key::space, {}, false},
         KeyCase{"EscapeOnOk", true, 0, Key::escape, {}, false},
         // Enter on a control that is no button presses the default button.
         KeyCase{"EnterOnThePictureOfTheAboutBox", true, 1, Key::enter, {}, false},
@@ -312,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, Clicks,
                                          // Enabled, without an answer.
                                          ClickCase{"Command3", {}}, ClickCase{"Command6", {}},
                                          ClickCase{"Command7", {}}, ClickCase{"Command8", {}},
-                                         ClickCase{"Command9", {}}, ClickCase{"Picture1", {}},
-                                         ClickCase{"List1", {}}),
+                                         ClickCase{"Command9", {}}, ClickCase{"Picture1", {}}, ClickCase{"List1", {}}),
                          [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(Behaviour, DialAnswersTheSameWithTheListItemSelected)
@@ -331,7 +328,8 @@ TEST_F(Behaviour, ServerConnectAnswersTheSameWhateverTheServerBoxHolds)
     ASSERT_EQ(driver->focus(main_window), "Combo1");
     driver->press(Key::down);
     ASSERT_EQ(driver->control(main_window, "Combo1")->text, "conference1.example.net");
-    EXPECT_THAT(texts_of([&] { driver->click(main_window, "Command10"); }), ElementsAre("Could Not Connect to server."));
+    EXPECT_THAT(texts_of([&] { driver->click(main_window, "Command10"); }),
+                ElementsAre("Could Not Connect to server."));
 
     // The click moved the focus to Connect; tabbing back into the box
     // selects its text, so typing replaces it.
@@ -340,7 +338,8 @@ TEST_F(Behaviour, ServerConnectAnswersTheSameWhateverTheServerBoxHolds)
     for (char letter : std::string("lan"))
         driver->type(letter);
     ASSERT_EQ(driver->control(main_window, "Combo1")->text, "lan");
-    EXPECT_THAT(texts_of([&] { driver->click(main_window, "Command10"); }), ElementsAre("Could Not Connect to server."));
+    EXPECT_THAT(texts_of([&] { driver->click(main_window, "Command10"); }),
+                ElementsAre("Could Not Connect to server."));
     // Typing never adds to the presets.
     EXPECT_EQ(driver->control(main_window, "Combo1")->items.size(), 2u);
 }
@@ -451,13 +450,12 @@ TEST_P(AboutOutlivesTheMainWindow, AndTheRunEndsWithIt)
     EXPECT_THAT(driver->windows(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, AboutOutlivesTheMainWindow,
-    testing::Values(AboutClosing{"Ok", [](ui::Driver& d) { d.click(about_box, "cmdOK"); }},
-                    AboutClosing{"Enter", [](ui::Driver& d) { d.press(Key::enter); }},
-                    AboutClosing{"Escape", [](ui::Driver& d) { d.press(Key::escape); }},
-                    AboutClosing{"CloseBox", [](ui::Driver& d) { d.close(about_box); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, AboutOutlivesTheMainWindow,
+                         testing::Values(AboutClosing{"Ok", [](ui::Driver& d) { d.click(about_box, "cmdOK"); }},
+                                         AboutClosing{"Enter", [](ui::Driver& d) { d.press(Key::enter); }},
+                                         AboutClosing{"Escape", [](ui::Driver& d) { d.press(Key::escape); }},
+                                         AboutClosing{"CloseBox", [](ui::Driver& d) { d.close(about_box); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Behaviour, ClosingTheAboutBoxLeavesTheMainWindowRunning)
 {

@@ -65,8 +65,8 @@ public:
     // that modality and disabled controls apply. Keys go to the active window.
     virtual void click(std::string_view window, std::string_view name) = 0;
     virtual void press(Key key) = 0;
-    virtual void alt(char letter) = 0;   // Alt with a letter: an access key
-    virtual void type(char letter) = 0;  // a plain letter, as inside an open menu
+    virtual void alt(char letter) = 0;                // Alt with a letter: an access key
+    virtual void type(char letter) = 0;               // a plain letter, as inside an open menu
     virtual void close(std::string_view window) = 0;  // the close box
     virtual void activate(std::string_view window) = 0;
 

@@ -610,7 +610,7 @@ private:
     bool answering_ = false;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Driver> make_driver(platform::Registry& registry, platform::ProcessStarter& processes,
                                     platform::FileTest& files)
@@ -618,4 +618,4 @@ std::unique_ptr<Driver> make_driver(platform::Registry& registry, platform::Proc
     return std::make_unique<Win32Driver>(registry, processes, files);
 }
 
-} // namespace ui
+}  // namespace ui

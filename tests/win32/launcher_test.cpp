@@ -222,9 +222,9 @@ TEST_F(LauncherTest, FirstPlaceNamingAMissingProgramFailsWithoutTryingTheSecond)
 
 struct SecondPlaceCase {
     const char* what;
-    const char* marker;  // program placed below the temporary folder, or none
-    const char* folder;  // the second place's value, below the temporary folder
-    const char* started; // what is started, below the temporary folder, or none
+    const char* marker;   // program placed below the temporary folder, or none
+    const char* folder;   // the second place's value, below the temporary folder
+    const char* started;  // what is started, below the temporary folder, or none
 };
 
 void PrintTo(const SecondPlaceCase& c, std::ostream* os)
@@ -277,4 +277,4 @@ TEST_F(LauncherTest, BothPlacesAbsentSayItIsUnavailable)
     EXPECT_THAT(starter.asked, IsEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -113,4 +113,4 @@ TEST(RegistryOpsTest, NamesWithANulAreNotFoundRatherThanCut)
     EXPECT_EQ(registry.close_key(key), platform::error_success);
 }
 
-} // namespace
+}  // namespace

@@ -141,7 +141,7 @@ TEST_F(ProgramResourcesTest, CarriesOneIconTheApplicationIconOf32By32In16Colours
     ASSERT_GE(image.size(), sizeof header);
     std::memcpy(&header, image.data(), sizeof header);
     EXPECT_EQ(header.biWidth, 32);
-    EXPECT_EQ(header.biHeight, 64); // the colour image and its mask
+    EXPECT_EQ(header.biHeight, 64);  // the colour image and its mask
     EXPECT_EQ(header.biBitCount, 4);
 
     // The mask makes part of the picture transparent, and not all of it.
@@ -169,4 +169,4 @@ TEST_F(ProgramResourcesTest, ManifestAsksForCommonControls6PerMonitorDpiAndNoEle
     EXPECT_THAT(manifest, testing::HasSubstr("level=\"asInvoker\""));
 }
 
-} // namespace
+}  // namespace

@@ -130,4 +130,4 @@ inline std::optional<Report> wait_for_marker(const std::string& program)
     return std::nullopt;
 }
 
-} // namespace test_files
+}  // namespace test_files

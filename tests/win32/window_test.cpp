@@ -299,4 +299,4 @@ TEST_F(WindowTest, MessageBoxHasOneOkButtonNoIconAndHoldsTheWindowsBack)
     EXPECT_TRUE(IsWindowEnabled(find_window(L"Talvane 5.01")));
 }
 
-} // namespace
+}  // namespace
