@@ -463,15 +463,19 @@ private:
 
     // Without an owner and with a normal caption, the shell's task bar list
     // is the one way to keep a window off the task bar.
+    // COM is started only here, not at start-up, since only the About box needs it.
     void remove_from_taskbar()
     {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         ITaskbarList* taskbar = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
-                                    reinterpret_cast<void**>(&taskbar))))
-            return;
-        if (SUCCEEDED(taskbar->HrInit()))
-            taskbar->DeleteTab(hwnd_);
-        taskbar->Release();
+        if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                                       reinterpret_cast<void**>(&taskbar)))) {
+            if (SUCCEEDED(taskbar->HrInit()))
+                taskbar->DeleteTab(hwnd_);
+            taskbar->Release();
+        }
+        if (SUCCEEDED(com))
+            CoUninitialize();
     }
 
     // Also for WM_PRINTCLIENT, so that the drawing can be read back.
@@ -690,7 +694,6 @@ Win32Window* window_of(HWND hwnd)
 WindowSystem::WindowSystem()
 {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (!window_atom) {
         WNDCLASSEXW window{};
         window.cbSize = sizeof window;
@@ -705,10 +708,7 @@ WindowSystem::WindowSystem()
     }
 }
 
-WindowSystem::~WindowSystem()
-{
-    CoUninitialize();
-}
+WindowSystem::~WindowSystem() = default;
 
 std::unique_ptr<platform::Window> WindowSystem::create_window(const platform::Layout& layout)
 {
