@@ -17,19 +17,8 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 . scripts/xvfb-lib.sh
-talvane_pid=""
-cleanup()
-{
-    stop_pid "$talvane_pid"
-    stop_xvfb
-}
-trap cleanup EXIT
-
-start_xvfb
-echo "run: no display; running talvane on Xvfb $DISPLAY"
-"$program" &
-talvane_pid=$!
-window="$(wait_for_window "$talvane_pid" '^Talvane 5\.01$' 30)"
+echo "run: no display; running talvane on a private Xvfb"
+start_talvane_on_xvfb "$program"
 shot="$root/build/linux/screenshot-main.png"
-capture_window "$window" "$shot"
+capture_window "$MAIN_WINDOW" "$shot"
 echo "run: screenshot of the main window saved to $shot"

@@ -86,3 +86,21 @@ capture_window()
     sleep 0.5
     import -window "$id" "png:$out"
 }
+
+# Starts PROGRAM on a private Xvfb, stops both when the script exits, and sets TALVANE_PID and MAIN_WINDOW once
+# the main window is viewable.
+TALVANE_PID=""
+MAIN_WINDOW=""
+stop_talvane_and_xvfb()
+{
+    stop_pid "$TALVANE_PID"
+    stop_xvfb
+}
+start_talvane_on_xvfb()
+{
+    trap stop_talvane_and_xvfb EXIT
+    start_xvfb
+    "$1" &
+    TALVANE_PID=$!
+    MAIN_WINDOW="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"
+}
