@@ -1,6 +1,7 @@
 // The About box as designed, in twips.
 #pragma once
 
+#include "app/version.h"
 #include "platform/window_system.h"
 
 namespace form2_layout {
@@ -19,9 +20,9 @@ inline constexpr Rgb white{255, 255, 255};
 inline constexpr Control controls[] = {
     {.kind = picture_box, .name = "picIcon",    .left = 240,  .top = 240,  .width = 540,  .height = 540,  .tab_index = 1,
      .picture = platform::Picture::about_picture, .auto_size = true},
-    {.kind = label,       .name = "Label1",     .caption = "Talvane ",
+    {.kind = label,       .name = "Label1",     .caption = TALVANE_TITLE " ",
      .left = 1080, .top = 240,  .width = 1215, .height = 255},
-    {.kind = label,       .name = "Label2",     .caption = "Version 5.01",
+    {.kind = label,       .name = "Label2",     .caption = "Version " TALVANE_VERSION,
      .left = 1080, .top = 600,  .width = 1455, .height = 255},
     {.kind = label,       .name = "lblDescription",
      .caption = "Finally it's here, now you can dial up distant countries for the price of a local phone call to "
@@ -42,7 +43,7 @@ inline constexpr Line lines[] = {
 // clang-format on
 
 inline constexpr platform::Layout layout = {
-    .caption = "About Talvane 5.01",
+    .caption = "About " TALVANE_TITLE " " TALVANE_VERSION,
     .icon = platform::Picture::application_icon,
     .client_width = 5730,
     .client_height = 3555,

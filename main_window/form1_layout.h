@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "app/version.h"
 #include "platform/window_system.h"
 
 namespace form1_layout {
@@ -60,7 +61,7 @@ inline constexpr Line lines[] = {
 // clang-format on
 
 inline constexpr platform::Layout layout = {
-    .caption = "Talvane 5.01",
+    .caption = TALVANE_TITLE " " TALVANE_VERSION,
     .icon = platform::Picture::application_icon,
     .client_width = 7575,
     .client_height = 5025,

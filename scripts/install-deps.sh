@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, only those not installed yet.
-#   install-deps.sh [linux|run|windows|sanitizers|all]     (default: linux)
+#   install-deps.sh [linux|run|windows|sanitizers|desktops|packaging|all]     (default: linux)
 # run: linux, and the system information tool that the shipped hive names, for the About box's button
+# desktops: the window managers and the Wayland compositor that the windows are tested under
+# packaging: what builds and checks the Debian package and the Windows installer
 set -euo pipefail
 
-linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev
+linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick desktop-file-utils)
 windows=(g++-mingw-w64-x86-64 wine wine64)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
+desktops=(openbox xfwm4 dbus weston)
+packaging=(dpkg-dev fakeroot file lintian appstream desktop-file-utils wixl msitools fonts-wine)
 
 case "${1:-linux}" in
     linux) wanted=("${linux[@]}") ;;
     run) wanted=("${linux[@]}" "${sysinfo_tool[@]}") ;;
     windows) wanted=("${windows[@]}") ;;
     sanitizers) wanted=("${sanitizers[@]}") ;;
-    all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}") ;;
+    desktops) wanted=("${desktops[@]}") ;;
+    packaging) wanted=("${linux[@]}" "${windows[@]}" "${packaging[@]}") ;;
+    all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}" "${desktops[@]}" "${packaging[@]}") ;;
     *)
-        echo "usage: $0 [linux|run|windows|sanitizers|all]" >&2
+        echo "usage: $0 [linux|run|windows|sanitizers|desktops|packaging|all]" >&2
         exit 2
         ;;
 esac
