@@ -1,6 +1,8 @@
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "about/form2.h"
 #include "app/project1.h"
@@ -20,18 +22,30 @@ private:
     platform::RegistryKey key_;
 };
 
-// The bytes are little-endian; read as hex digits from the last byte to the
-// first they name the number, as the "&h" numeral of the original did.
+// The bytes are little-endian: read as hex digits from the last byte to the
+// first, they name the number. Those digits have no width limit, so neither
+// has the number, and no digits at all name 0.
 std::string number_text(const std::uint8_t* bytes, std::size_t count)
 {
-    if (count == 0)
-        throw std::invalid_argument("number value without digits");
-    if (count > 4)
-        throw std::out_of_range("number value wider than 32 bits");
-    std::uint32_t number = 0;
-    for (std::size_t i = count; i-- > 0;)
-        number = number << 8 | bytes[i];
-    return std::to_string(number);
+    // Base 10^9 limbs, lowest first; each byte, highest first, multiplies by 256 and adds.
+    constexpr std::uint32_t limb_base = 1000000000;
+    std::vector<std::uint32_t> limbs{0};
+    for (std::size_t i = count; i-- > 0;) {
+        std::uint32_t carry = bytes[i];
+        for (auto& limb : limbs) {
+            const std::uint64_t sum = std::uint64_t{limb} * 256 + carry;
+            limb = static_cast<std::uint32_t>(sum % limb_base);
+            carry = static_cast<std::uint32_t>(sum / limb_base);
+        }
+        if (carry)
+            limbs.push_back(carry);
+    }
+    std::string text = std::to_string(limbs.back());
+    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
+        const std::string digits = std::to_string(limbs[i]);
+        text.append(9 - digits.size(), '0').append(digits);
+    }
+    return text;
 }
 
 }  // namespace

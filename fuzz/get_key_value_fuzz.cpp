@@ -23,12 +23,25 @@ void check(bool condition)
         std::abort();
 }
 
-std::string expected_number(const std::vector<std::uint8_t>& digits)
+// The decimal text of the little-endian number, by long division by ten of
+// the bytes: another way than the reader's.
+std::string expected_number(std::vector<std::uint8_t> digits)
 {
-    std::uint32_t number = 0;
-    for (std::size_t i = digits.size(); i-- > 0;)
-        number = number << 8 | digits[i];
-    return std::to_string(number);
+    while (!digits.empty() && digits.back() == 0)
+        digits.pop_back();
+    std::string text;
+    while (!digits.empty()) {
+        unsigned remainder = 0;
+        for (std::size_t i = digits.size(); i-- > 0;) {
+            const unsigned part = remainder << 8 | digits[i];
+            digits[i] = static_cast<std::uint8_t>(part / 10);
+            remainder = part % 10;
+        }
+        text += static_cast<char>('0' + remainder);
+        while (!digits.empty() && digits.back() == 0)
+            digits.pop_back();
+    }
+    return text.empty() ? "0" : std::string(text.rbegin(), text.rend());
 }
 
 void read_value(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
@@ -48,9 +61,6 @@ void read_value(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
     catch (const std::invalid_argument&) {
         thrown = true;
     }
-    catch (const std::out_of_range&) {
-        thrown = true;
-    }
     check(platform.registry.open_keys == 0);
 
     std::vector<std::uint8_t> kept = bytes;
@@ -66,10 +76,7 @@ void read_value(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
         check(!thrown && found && value == std::string(kept.begin(), kept.end()));
     }
     else if (type == platform::reg_dword) {
-        if (kept.empty() || kept.size() > 4)
-            check(thrown);
-        else
-            check(!thrown && found && value == expected_number(kept));
+        check(!thrown && found && value == expected_number(kept));
     }
     else {
         check(!thrown && found && value == before);
@@ -82,10 +89,11 @@ void start_tool(std::uint32_t type, const std::vector<std::uint8_t>& bytes)
     fakes::FakePlatform platform;
     platform.registry.put(tool_key, "PATH", {type, bytes});
     std::string path;
-    if (type == platform::reg_sz && !bytes.empty() && bytes.size() <= 1024) {
-        path.assign(bytes.begin(), bytes.end());
-        if (path.back() == '\0')
-            path.pop_back();
+    if (!bytes.empty() && bytes.size() <= 1024 && (type == platform::reg_sz || type == platform::reg_dword)) {
+        std::vector<std::uint8_t> kept = bytes;
+        if (kept.back() == 0)
+            kept.pop_back();
+        path = type == platform::reg_sz ? std::string(kept.begin(), kept.end()) : expected_number(kept);
         platform.processes.startable.push_back(path);
     }
     Project1 app(platform.services);

@@ -23,6 +23,11 @@ Value text(const std::string& s)
     return fakes::FakeRegistry::Value{platform::reg_sz, bytes};
 }
 
+Value number(const std::vector<std::uint8_t>& bytes)
+{
+    return fakes::FakeRegistry::Value{platform::reg_dword, bytes};
+}
+
 const Value absent = std::nullopt;
 const Value no_bytes = fakes::FakeRegistry::Value{platform::reg_sz, {}};
 
@@ -78,6 +83,7 @@ TEST_P(StartSysInfoTest, FollowsTheRegistryToTheTool)
 const std::string tool = "C:\\Windows\\msinfo32.exe";
 const std::string folder = "C:\\Tools";
 const std::string folder_tool = "C:\\Tools\\MSINFO32.EXE";
+const std::string eight_ones = "18446744073709551615";  // eight bytes of 0xFF
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Places, StartSysInfoTest, ::testing::Values(
@@ -108,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(Places, StartSysInfoTest, ::testing::Values(
     Case{"TrailingBackslashIsKeptAsItIs",
          absent, text("C:\\Tools\\"), {"C:\\Tools\\\\MSINFO32.EXE"}, {"C:\\Tools\\\\MSINFO32.EXE"}, false,
          {first_place, second_place}, {"C:\\Tools\\\\MSINFO32.EXE"}, {"C:\\Tools\\\\MSINFO32.EXE"}, false},
+    Case{"NumberInTheFirstPlaceIsStartedAsItsText",
+         number(std::vector<std::uint8_t>(8, 0xFF)), text(folder), {eight_ones, folder_tool}, {folder_tool}, false,
+         {first_place}, {}, {eight_ones}, false},
+    Case{"NumberOfOneZeroByteIsStartedAsZero",
+         number({0}), text(folder), {"0", folder_tool}, {folder_tool}, false,
+         {first_place}, {}, {"0"}, false},
+    Case{"WideNumberNamingNoProgramEndsInTheMessage",
+         number(std::vector<std::uint8_t>(1024, 0xFF)), text(folder), {folder_tool}, {folder_tool}, false,
+         {first_place}, {}, {}, true},
     Case{"ZeroByteFirstValueEndsInTheMessage",
          no_bytes, text(folder), {folder_tool}, {folder_tool}, false,
          {first_place}, {}, {}, true},

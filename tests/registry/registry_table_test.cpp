@@ -36,6 +36,14 @@ std::vector<std::uint8_t> number(std::uint32_t n)
             static_cast<std::uint8_t>(n >> 24)};
 }
 
+// `size` bytes of which only the lowest is not zero.
+std::vector<std::uint8_t> number_of(std::size_t size, std::uint8_t lowest)
+{
+    std::vector<std::uint8_t> data(size, 0);
+    data.front() = lowest;
+    return data;
+}
+
 enum class Outcome { read, not_read, raises };
 
 struct TableCase {
@@ -119,6 +127,13 @@ const TableCase table[] = {
     {"number_whose_highest_byte_is_zero", platform::reg_dword, number(0x00FFFFFF), "", Outcome::read, "16777215"},
     {"number_with_only_the_highest_byte", platform::reg_dword, number(0x7F000000), "", Outcome::read, "2130706432"},
     {"number_zero", platform::reg_dword, number(0), "before", Outcome::read, "0"},
+    {"number_of_one_zero_byte", platform::reg_dword, {0}, "before", Outcome::read, "0"},
+    {"number_of_six_bytes", platform::reg_dword, {1, 0, 0, 0, 0, 0}, "", Outcome::read, "1"},
+    {"number_of_eight_bytes", platform::reg_dword, std::vector<std::uint8_t>(8, 0xFF), "", Outcome::read,
+     "18446744073709551615"},
+    {"number_filling_the_buffer", platform::reg_dword, number_of(1024, 0x2A), "", Outcome::read, "42"},
+    {"number_past_the_buffer", platform::reg_dword, number_of(1025, 0x2A), "before", Outcome::not_read, ""},
+    {"number_of_no_bytes_raises", platform::reg_dword, {}, "before", Outcome::raises, "before"},
     {"value_name_in_other_case", platform::reg_sz, with_zero("x"), "", Outcome::read, "x", "", "VALUE"},
     {"default_value", platform::reg_sz, with_zero("default"), "", Outcome::read, "default", "", "", "", ""},
     {"value_of_a_subkey", platform::reg_sz, with_zero("deep"), "", Outcome::read, "deep", "Sub\\Deeper", "value",
