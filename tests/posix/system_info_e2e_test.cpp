@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/hive_registry.h"
@@ -16,6 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -87,6 +92,34 @@ protected:
         return tools.back();
     }
 
+    // How long a start takes here, from the click to the tool's report: a
+    // click that does start, through the same hive, launcher and start.
+    milliseconds time_a_start()
+    {
+        const fs::path control = tool("control/sysinfo");
+        posix_test::write_file(hive, hive_of(first_place(control)));
+        const auto clicked = steady_clock::now();
+        EXPECT_THAT(click_system_info(), IsEmpty());
+        EXPECT_TRUE(posix_test::wait_for_report(control)) << "the control tool did not start";
+        return std::chrono::duration_cast<milliseconds>(steady_clock::now() - clicked);
+    }
+
+    // A tool that should not have started is given ten times as long as a
+    // start took to show itself, at least a fifth of a second and at most five.
+    static void expect_not_started(const fs::path& tool, milliseconds start)
+    {
+        const auto grace = std::clamp<milliseconds>(start * 10, 200ms, 5000ms);
+        const auto give_up = steady_clock::now() + grace;
+        while (steady_clock::now() < give_up) {
+            if (fs::exists(tool.string() + ".ran")) {
+                ADD_FAILURE() << tool << " started";
+                return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_FALSE(fs::exists(tool.string() + ".ran")) << tool << " started";
+    }
+
     // The messages a click on "&System Info..." brings up, as "caption: text".
     std::vector<std::string> click_system_info()
     {
@@ -130,23 +163,25 @@ TEST_F(SystemInfoEndToEnd, SecondPlaceStartsTheToolInThatFolder)
 
 TEST_F(SystemInfoEndToEnd, SecondPlaceWithoutTheToolSaysItIsUnavailable)
 {
+    const milliseconds start = time_a_start();
     fs::create_directories(dir / "tools");
     const fs::path elsewhere = tool("elsewhere/MSINFO32.EXE");
     posix_test::write_file(hive, hive_of(second_place(dir / "tools")));
 
     EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
-    EXPECT_FALSE(fs::exists(elsewhere.string() + ".ran"));
+    expect_not_started(elsewhere, start);
     EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
 }
 
 // The first place decides once it is there, even when its program is missing.
 TEST_F(SystemInfoEndToEnd, FirstPlaceNamingNoProgramSaysItIsUnavailable)
 {
+    const milliseconds start = time_a_start();
     const fs::path msinfo = tool("tools/MSINFO32.EXE");
     posix_test::write_file(hive, hive_of(first_place(dir / "gone") + second_place(msinfo.parent_path())));
 
     EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
-    EXPECT_FALSE(fs::exists(msinfo.string() + ".ran"));
+    expect_not_started(msinfo, start);
 }
 
 // The hive is read at each click: one that appears between two clicks counts at the second.
