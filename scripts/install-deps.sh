@@ -8,6 +8,8 @@ set -euo pipefail
 
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick desktop-file-utils)
+# the test driver closes windows through Qt's platform interface, whose headers are private
+linux+=(qt6-base-private-dev)
 windows=(g++-mingw-w64-x86-64 wine wine64)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)

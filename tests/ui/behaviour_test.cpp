@@ -391,6 +391,44 @@ TEST_F(Behaviour, NoInputReachesTheMainWindowWhileAMessageIsUp)
     EXPECT_THAT(driver->windows(), ElementsAre(main_window));
 }
 
+// The close box of a window that a message blocks: the box stays up, the
+// window stays, and what the user had chosen in it is still there.
+TEST_F(Behaviour, TheCloseBoxDoesNothingWhileAMessageIsUp)
+{
+    driver->press(Key::down);
+    ASSERT_EQ(driver->control(main_window, "List1")->text, "Error. Not connected.");
+    std::vector<std::string> while_up;
+    const auto messages = driver->answering_messages([&] { driver->click(main_window, "Command1"); },
+                                                     [&] {
+                                                         driver->close(main_window);
+                                                         while_up = driver->windows();
+                                                     });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "No name has Been Selected.");
+    EXPECT_THAT(while_up, ElementsAre(title, main_window));
+    EXPECT_TRUE(driver->running());
+    EXPECT_THAT(driver->windows(), ElementsAre(main_window));
+    EXPECT_EQ(driver->control(main_window, "List1")->text, "Error. Not connected.");
+}
+
+// The same with the About box's message: neither window it blocks goes.
+TEST_F(Behaviour, NeitherWindowClosesWhileTheAboutBoxMessageIsUp)
+{
+    open_about();
+    std::vector<std::string> while_up;
+    const auto messages = driver->answering_messages([&] { driver->click(about_box, "cmdSysInfo"); },
+                                                     [&] {
+                                                         driver->close(main_window);
+                                                         driver->close(about_box);
+                                                         while_up = driver->windows();
+                                                     });
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, unavailable);
+    EXPECT_THAT(while_up, ElementsAre(title, about_box, main_window));
+    EXPECT_TRUE(driver->running());
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+}
+
 TEST_F(Behaviour, TheAboutBoxIsModelessAndTheMainWindowStaysUsable)
 {
     open_about();

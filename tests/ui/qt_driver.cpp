@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -299,12 +300,11 @@ public:
     void close(std::string_view caption) override
     {
         QWidget* window = find_window(caption);
-        // Qt lets a programmatic close through a modal box; the close box of
-        // a window that the box blocks does nothing.
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (modal && modal != window->windowHandle())
-            return;
-        window->windowHandle()->close();
+        // The close box as a window manager reports it (WM_DELETE_WINDOW on
+        // X11, xdg_toplevel.close on Wayland): a close event from the
+        // platform, which Qt's modality checks see, where QWindow::close()
+        // would bypass them.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle());
         settle();
     }
 
