@@ -23,24 +23,27 @@ void check(bool condition)
         std::abort();
 }
 
-// The decimal text of the little-endian number, by long division by ten of
-// the bytes: another way than the reader's.
+// The decimal text of the little-endian number, by long division of the
+// bytes by 10^9, nine digits at a time: another way than the reader's.
 std::string expected_number(std::vector<std::uint8_t> digits)
 {
-    while (!digits.empty() && digits.back() == 0)
-        digits.pop_back();
-    std::string text;
-    while (!digits.empty()) {
-        unsigned remainder = 0;
-        for (std::size_t i = digits.size(); i-- > 0;) {
-            const unsigned part = remainder << 8 | digits[i];
-            digits[i] = static_cast<std::uint8_t>(part / 10);
-            remainder = part % 10;
-        }
-        text += static_cast<char>('0' + remainder);
+    std::string text;  // lowest digit first
+    for (;;) {
         while (!digits.empty() && digits.back() == 0)
             digits.pop_back();
+        if (digits.empty())
+            break;
+        std::uint64_t remainder = 0;
+        for (std::size_t i = digits.size(); i-- > 0;) {
+            const std::uint64_t part = remainder << 8 | digits[i];
+            digits[i] = static_cast<std::uint8_t>(part / 1000000000);
+            remainder = part % 1000000000;
+        }
+        for (int i = 0; i < 9; ++i, remainder /= 10)
+            text += static_cast<char>('0' + remainder % 10);
     }
+    while (text.size() > 1 && text.back() == '0')
+        text.pop_back();
     return text.empty() ? "0" : std::string(text.rbegin(), text.rend());
 }
 
