@@ -3,7 +3,7 @@
 # scale 1 and 2, and checks its windows from outside as the window manager sees them: each outer frame centred on
 # the work area; the About box neither transient for anything nor in the task bar or pager; a click on the main
 # window raising it above the box; a minimised box brought back, normal and active, by Help > About.
-#   test-x11-wm.sh [WM...]     (default: none openbox xfwm4)
+#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4; panel: no window manager, part of the screen kept free)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -115,11 +115,26 @@ check_centred()
     right=$((ax + aw - ox - ow))
     top=$((oy - ay))
     bottom=$((ay + ah - oy - oh))
-    local detail="frame ${ow}x${oh} at $ox,$oy in ${aw}x${ah} at $ax,$ay: gaps left $left right $right top $top bottom $bottom"
+    local extents
+    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ' ')"
+    local detail="frame ${ow}x${oh} (extents ${extents:-none}) at $ox,$oy in ${aw}x${ah} at $ax,$ay: gaps left $left right $right top $top bottom $bottom"
     if [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $(((left - right) * (left - right))) -le 1 ] && [ $(((top - bottom) * (top - bottom))) -le 1 ]; then
         pass "$what centred ($detail)"
     else
         fail "$what centred ($detail)"
+    fi
+}
+
+# The window was placed once, before it was mapped: where it first showed is where it stays.
+check_placed_once() # WHAT ID FIRST-FRAME
+{
+    local now
+    sleep 0.5
+    now="$(outer_frame "$2")"
+    if [ "$now" = "$3" ]; then
+        pass "$1 placed once (at ${now% * *})"
+    else
+        fail "$1 placed once (first at ${3% * *}, then at ${now% * *})"
     fi
 }
 
@@ -240,6 +255,16 @@ EOF
     WM_PID=$!
 }
 
+# No window manager, but a panel's worth of the screen kept free, at an odd offset that logical pixels at scale 2
+# cannot hit. The root window's properties live as long as some client stays connected.
+start_panel()
+{
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    WM_PID=$!
+    wait_until 5 eval 'xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,101,1280,899 && xprop -root _NET_WORKAREA | grep -q 101'
+    xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA
+}
+
 # Xfwm4 reads its settings over a session bus and ends at once without one; the bus lives as long as xfwm4 does.
 start_xfwm4()
 {
@@ -265,14 +290,16 @@ stop_wm()
 
 run_under() # WM
 {
-    local wm="$1" scale main about
+    local wm="$1" scale main about first
     echo
     echo "== $wm =="
     if ! start_xvfb; then
         fail "$wm: Xvfb did not start"
         return
     fi
-    if [ "$wm" != none ]; then
+    if [ "$wm" = panel ]; then
+        start_panel
+    elif [ "$wm" != none ]; then
         WM_HOME="$(mktemp -d)"
         "start_$wm"
         if ! wait_until 15 wm_ready; then
@@ -289,7 +316,9 @@ run_under() # WM
             fail "$wm, scale $scale: no main window"
             continue
         fi
-        wait_until 3 is_active "$main" || [ "$wm" = none ]
+        first="$(outer_frame "$main")"
+        check_placed_once "main window" "$main" "$first"
+        wait_until 3 is_active "$main" || [ "$wm" = none ] || [ "$wm" = panel ]
         check_centred "main window" "$main"
         xdotool key --clearmodifiers alt+h
         sleep 0.3
@@ -297,9 +326,10 @@ run_under() # WM
         if ! about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
             fail "$wm, scale $scale: no About box after Help > About"
         else
-            sleep 0.3
+            first="$(outer_frame "$about")"
+            check_placed_once "About box" "$about" "$first"
             check_centred "About box" "$about"
-            if [ "$wm" != none ]; then
+            if [ "$wm" != none ] && [ "$wm" != panel ]; then
                 check_about_off_the_task_bar "$about" "$main"
                 check_click_raises_main "$main" "$about" "$scale"
                 check_about_brought_back "$main" "$about"
@@ -313,7 +343,7 @@ run_under() # WM
 }
 
 wms=("$@")
-[ ${#wms[@]} -gt 0 ] || wms=(none openbox xfwm4)
+[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4)
 for wm in "${wms[@]}"; do
     run_under "$wm"
 done

@@ -124,11 +124,15 @@ QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen)
     };
     const QRect whole = to_device(screen.geometry());
 
-    // The window manager's own figure, exact where Qt's has been rounded; it
-    // spans every screen, so it is cut to this one.
+    // The window manager's own figure, exact where Qt's has been rounded, and
+    // read as Qt reads it: only from a window manager that says it keeps it up
+    // to date. It spans every screen, so it is cut to this one.
+    const xcb_atom_t workarea = atom(c, "_NET_WORKAREA");
+    if (!contains(property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM), workarea))
+        return to_device(screen.availableGeometry());
     const auto desktop = property(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
     const std::size_t index = desktop.empty() ? 0 : desktop.front();
-    const auto areas = property(c, root, atom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+    const auto areas = property(c, root, workarea, XCB_ATOM_CARDINAL);
     if (index < areas.size() / 4) {
         const std::uint32_t* area = &areas[index * 4];
         const QRect work = QRect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
