@@ -310,7 +310,8 @@ run_under() # WM
     fi
     for scale in 1 2; do
         echo "-- $wm, scale $scale"
-        QT_SCALE_FACTOR=$scale "$program" &
+        # A bus that is not there, so that no session bus is started for the display and left behind.
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus" QT_SCALE_FACTOR=$scale "$program" &
         TALVANE_PID=$!
         if ! main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
             fail "$wm, scale $scale: no main window"
