@@ -221,6 +221,11 @@ check_about_brought_back() # MAIN ABOUT
     else
         fail "the restored About box is above the main window"
     fi
+    if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$(net_wm_state "$about")"; then
+        pass "the restored About box is still not in the task bar"
+    else
+        fail "the restored About box is still not in the task bar ($(net_wm_state "$about"))"
+    fi
     boxes="$(xdotool search --all --onlyvisible --pid "$TALVANE_PID" --name '^About Talvane 5\.01$' | wc -l)"
     if [ "$boxes" -eq 1 ]; then
         pass "still one About box"
