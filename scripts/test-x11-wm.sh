@@ -6,7 +6,7 @@
 #   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4; panel: no window manager, part of the screen kept free)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 
 bash scripts/install-deps.sh desktops >/dev/null || exit 1
 if [ -z "${TALVANE_PROGRAM:-}" ]; then
@@ -88,6 +88,7 @@ stack_index()
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/^.*# //p' | cut -d, -f1; }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'; }
 net_wm_state() { xprop -id "$1" _NET_WM_STATE; }
+state_is() { [ "$(wm_state "$1")" = "$2" ]; }
 
 # Runs the shell condition in "$@" every 0.1 s until it holds or SECONDS pass; fails when it never held.
 wait_until()
@@ -166,12 +167,12 @@ is_active() { [ "$(($(active_window)))" -eq "$1" ]; }
 # A click on a part of the main window that the About box does not cover raises the main window above the box.
 check_click_raises_main() # MAIN ABOUT SCALE
 {
-    local main="$1" about="$2" scale="$3" mx my mw mh ax ay aw ah x y
+    local main="$1" about="$2" scale="$3" mx my mh ax ay aw ah x y
     if ! above "$about" "$main"; then
         fail "About box above the main window once opened (stacking: $(stack_index "$about") over $(stack_index "$main"))"
         return
     fi
-    read -r mx my mw mh <<<"$(outer_frame "$main")"
+    read -r mx my _ mh <<<"$(outer_frame "$main")"
     read -r ax ay aw ah <<<"$(outer_frame "$about")"
     x=$((mx + 24 * scale))
     y=$((my + mh / 2))
@@ -197,7 +198,7 @@ check_about_brought_back() # MAIN ABOUT
 {
     local main="$1" about="$2" boxes
     xdotool windowminimize "$about"
-    if ! wait_until 3 eval '[ "$(wm_state "$about")" = Iconic ]'; then
+    if ! wait_until 3 state_is "$about" Iconic; then
         fail "About box minimised by the window manager (state $(wm_state "$about"))"
         return
     fi
@@ -206,7 +207,7 @@ check_about_brought_back() # MAIN ABOUT
     xdotool key --clearmodifiers alt+h
     sleep 0.3
     xdotool key b
-    if wait_until 3 eval '[ "$(wm_state "$about")" = Normal ]'; then
+    if wait_until 3 state_is "$about" Normal; then
         pass "Help > About restores the minimised About box"
     else
         fail "Help > About restores the minimised About box (state $(wm_state "$about"); $(net_wm_state "$about"))"
