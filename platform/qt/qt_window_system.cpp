@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/qt/widgets.h"
+#include "platform/qt/x11.h"
 
 namespace platform::qt {
 
@@ -113,7 +114,10 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
         font.setPointSizeF(8);
     frame_->setFont(font);
 
-    Qt::WindowFlags flags = layout.in_taskbar ? Qt::Window : Qt::Tool;
+    // On X11 a tool window is made transient for the whole program and stays
+    // above its other windows; there a normal window is kept off the task bar
+    // instead.
+    Qt::WindowFlags flags = layout.in_taskbar || x11::active() ? Qt::Window : Qt::Tool;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     frame_->setWindowFlags(flags);
 
@@ -148,17 +152,21 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
 
     column->activate();
     frame_->setFixedSize(frame_->sizeHint());
+    frame_->winId();  // the native window, unmapped: what the window manager reads when it first maps it
+    if (!layout.in_taskbar)
+        x11::skip_taskbar(*frame_);
     centre();
+    x11::centre_when_shown(*frame_);
 }
 
 // The frame with its title bar, as far as the window system tells it before
 // the window is first shown.
 void QtWindow::centre()
 {
-    frame_->winId();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect outer = frame_->frameGeometry();
         outer.moveCenter(screen->availableGeometry().center());
+        // Also marks the position as the program's own, which window managers keep.
         frame_->move(outer.topLeft());
     }
 }
@@ -262,6 +270,9 @@ QtWindow::~QtWindow()
 
 void QtWindow::show()
 {
+    // Minimised by the window manager: there is no task-bar entry to bring it back by.
+    if (frame_->isMinimized())
+        frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     frame_->show();
     if (!shown_) {
         shown_ = true;

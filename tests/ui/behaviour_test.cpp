@@ -448,6 +448,23 @@ TEST_F(Behaviour, AboutChosenTwiceGivesOneBoxBroughtToTheFront)
     EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
 }
 
+// The box has no minimise button, but the window manager may minimise it;
+// it has no task-bar entry to bring it back by.
+TEST_F(Behaviour, AboutChosenWhileTheBoxIsMinimisedBringsThatBoxBack)
+{
+    open_about();
+    driver->minimise(about_box);
+    ASSERT_TRUE(driver->minimised(about_box));
+    driver->activate(main_window);
+    driver->alt('H');
+    driver->type('b');
+    EXPECT_FALSE(driver->minimised(about_box));
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
+    // Keys reach it: it is the active window.
+    driver->press(Key::escape);
+    EXPECT_THAT(driver->windows(), ElementsAre(main_window));
+}
+
 TEST_F(Behaviour, TheAboutBoxIsCreatedAfreshEachTime)
 {
     open_about();

@@ -69,6 +69,10 @@ public:
     virtual void type(char letter) = 0;               // a plain letter, as inside an open menu
     virtual void close(std::string_view window) = 0;  // the close box
     virtual void activate(std::string_view window) = 0;
+    // Minimised as the window manager does it, whether or not the window has
+    // a minimise button.
+    virtual void minimise(std::string_view window) = 0;
+    virtual bool minimised(std::string_view window) = 0;
 
     // Runs `action`; every message box it opens is recorded, `while_open`
     // runs while the box is up, then the box is dismissed with its OK.

@@ -316,6 +316,14 @@ public:
         settle();
     }
 
+    void minimise(std::string_view caption) override
+    {
+        find_window(caption)->windowHandle()->setWindowStates(Qt::WindowMinimized);
+        settle();
+    }
+
+    bool minimised(std::string_view caption) override { return find_window(caption)->isMinimized(); }
+
     std::vector<Message> answering_messages(const std::function<void()>& action,
                                             const std::function<void()>& while_open) override
     {

@@ -258,6 +258,15 @@ public:
             activate_window(top);
     }
 
+    void minimise(std::string_view window) override
+    {
+        HWND top = find_window(window);
+        on_program_thread([&] { ShowWindow(top, SW_MINIMIZE); });
+        post_fence();
+    }
+
+    bool minimised(std::string_view window) override { return IsIconic(find_window(window)) != FALSE; }
+
     std::vector<Message> answering_messages(const std::function<void()>& action,
                                             const std::function<void()>& while_open) override
     {

@@ -1,0 +1,26 @@
+// What an X11 window manager needs to hear from a top-level window before it
+// first maps it, beyond what Qt tells it: the frame it will add, for centring
+// the whole window, and that a normal window stays out of the task bar and the
+// pager. Every call does nothing on any other platform (offscreen, Wayland).
+#pragma once
+
+class QWidget;
+
+namespace platform::qt::x11 {
+
+// The program runs on an X server.
+bool active();
+
+// From now on, each time `window` is shown, moves it just before it is mapped
+// so that its outer frame, title bar included, is centred on the work area of
+// its screen in device pixels. Asks the window manager for the frame it will
+// add (_NET_REQUEST_FRAME_EXTENTS) and waits briefly for the answer; without
+// one the client area is centred.
+void centre_when_shown(QWidget& window);
+
+// Keeps the created but unmapped `window` out of the task bar and the pager
+// without making it transient for another window, which would keep it above
+// the others for good.
+void skip_taskbar(QWidget& window);
+
+}  // namespace platform::qt::x11

@@ -1,0 +1,360 @@
+#!/usr/bin/env bash
+# Runs the program under real X11 window managers (openbox, xfwm4) and under none, each on a private Xvfb, at
+# scale 1 and 2, and checks its windows from outside as the window manager sees them: each outer frame centred on
+# the work area; the About box neither transient for anything nor in the task bar or pager; a click on the main
+# window raising it above the box; a minimised box brought back, normal and active, by Help > About.
+#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4; panel: no window manager, part of the screen kept free)
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root" || exit 1
+
+bash scripts/install-deps.sh desktops >/dev/null || exit 1
+if [ -z "${TALVANE_PROGRAM:-}" ]; then
+    cmake --preset linux -DBUILD_TESTING=ON -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg" >/dev/null || exit 1
+    cmake --build --preset linux --target talvane >/dev/null || exit 1
+fi
+program="${TALVANE_PROGRAM:-$root/build/linux/talvane}"
+
+. scripts/xvfb-lib.sh
+
+WM_PID=""
+WM_HOME=""
+stop_all()
+{
+    stop_pid "$TALVANE_PID"
+    TALVANE_PID=""
+    stop_wm
+    stop_xvfb
+}
+trap stop_all EXIT
+
+passed=0
+failed=0
+pass()
+{
+    passed=$((passed + 1))
+    echo "  ok    $*"
+}
+fail()
+{
+    failed=$((failed + 1))
+    echo "  FAIL  $*"
+}
+
+# --- Reading the windows ------------------------------------------------------------------------------------------
+
+# Prints "x y width height" of the outer frame of window ID: its client area grown by _NET_FRAME_EXTENTS.
+outer_frame()
+{
+    local info x y w h l=0 r=0 t=0 b=0 extents
+    info="$(xwininfo -id "$1")" || return 1
+    x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    w="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+    h="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+    extents="$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ' ')"
+    [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Prints "x y width height" of the work area of the first desktop, or of the whole screen when no window manager
+# says what it is.
+work_area()
+{
+    local area
+    area="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^.* = //p' | tr -d ' ' | cut -d, -f1-4)"
+    if [ -n "$area" ]; then
+        tr , ' ' <<<"$area"
+    else
+        xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print 0, 0, w, h }'
+    fi
+}
+
+hex() { printf '0x%x' "$1"; }
+
+# Position of window ID in the stacking order, bottom first; -1 when it is not there.
+stack_index()
+{
+    local list id i=0 want
+    want="$(hex "$1")"
+    list="$(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/^.*# //p' | tr -d ',')"
+    for id in $list; do
+        [ "$((id))" -eq "$((want))" ] && { echo "$i"; return; }
+        i=$((i + 1))
+    done
+    echo -1
+}
+
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/^.*# //p' | cut -d, -f1; }
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'; }
+net_wm_state() { xprop -id "$1" _NET_WM_STATE; }
+state_is() { [ "$(wm_state "$1")" = "$2" ]; }
+
+# Runs the shell condition in "$@" every 0.1 s until it holds or SECONDS pass; fails when it never held.
+wait_until()
+{
+    local seconds="$1" tries
+    shift
+    tries=$((seconds * 10))
+    while ! "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# --- Checks -------------------------------------------------------------------------------------------------------
+
+# The outer frame of window ID lies centred on the work area: the gaps left and right, and above and below, differ
+# by at most one pixel, which is as close as whole pixels allow.
+check_centred()
+{
+    local what="$1" id="$2" ox oy ow oh ax ay aw ah left right top bottom
+    read -r ox oy ow oh <<<"$(outer_frame "$id")"
+    read -r ax ay aw ah <<<"$(work_area)"
+    left=$((ox - ax))
+    right=$((ax + aw - ox - ow))
+    top=$((oy - ay))
+    bottom=$((ay + ah - oy - oh))
+    local extents
+    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ' ')"
+    local detail="frame ${ow}x${oh} (extents ${extents:-none}) at $ox,$oy in ${aw}x${ah} at $ax,$ay: gaps left $left right $right top $top bottom $bottom"
+    if [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $(((left - right) * (left - right))) -le 1 ] && [ $(((top - bottom) * (top - bottom))) -le 1 ]; then
+        pass "$what centred ($detail)"
+    else
+        fail "$what centred ($detail)"
+    fi
+}
+
+# The window was placed once, before it was mapped: where it first showed is where it stays.
+check_placed_once() # WHAT ID FIRST-FRAME
+{
+    local now
+    sleep 0.5
+    now="$(outer_frame "$2")"
+    if [ "$now" = "$3" ]; then
+        pass "$1 placed once (at ${now% * *})"
+    else
+        fail "$1 placed once (first at ${3% * *}, then at ${now% * *})"
+    fi
+}
+
+check_about_off_the_task_bar()
+{
+    local about="$1" main="$2" transient state
+    transient="$(xprop -id "$about" WM_TRANSIENT_FOR)"
+    if grep -q 'not found' <<<"$transient"; then
+        pass "About box transient for nothing"
+    else
+        fail "About box transient for nothing ($transient)"
+    fi
+    state="$(net_wm_state "$about")"
+    if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$state" && grep -q '_NET_WM_STATE_SKIP_PAGER' <<<"$state"; then
+        pass "About box not in the task bar or pager"
+    else
+        fail "About box not in the task bar or pager ($state)"
+    fi
+    if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$(net_wm_state "$main")"; then
+        fail "main window in the task bar ($(net_wm_state "$main"))"
+    else
+        pass "main window in the task bar"
+    fi
+}
+
+above() { [ "$(stack_index "$1")" -gt "$(stack_index "$2")" ]; }
+is_active() { [ "$(($(active_window)))" -eq "$1" ]; }
+
+# A click on a part of the main window that the About box does not cover raises the main window above the box.
+check_click_raises_main() # MAIN ABOUT SCALE
+{
+    local main="$1" about="$2" scale="$3" mx my mh ax ay aw ah x y
+    if ! above "$about" "$main"; then
+        fail "About box above the main window once opened (stacking: $(stack_index "$about") over $(stack_index "$main"))"
+        return
+    fi
+    read -r mx my _ mh <<<"$(outer_frame "$main")"
+    read -r ax ay aw ah <<<"$(outer_frame "$about")"
+    x=$((mx + 24 * scale))
+    y=$((my + mh / 2))
+    if [ "$x" -ge "$ax" ] && [ "$x" -lt $((ax + aw)) ] && [ "$y" -ge "$ay" ] && [ "$y" -lt $((ay + ah)) ]; then
+        fail "click on the main window: $x,$y lies under the About box"
+        return
+    fi
+    xdotool mousemove "$x" "$y" click 1
+    if wait_until 3 above "$main" "$about"; then
+        pass "click on the main window raises it above the About box"
+    else
+        fail "click on the main window raises it above the About box (stacking: main $(stack_index "$main"), About box $(stack_index "$about"))"
+    fi
+    if wait_until 2 is_active "$main"; then
+        pass "click on the main window activates it"
+    else
+        fail "click on the main window activates it (active $(active_window))"
+    fi
+}
+
+# Help > About with the About box minimised makes that same box normal, active and on top.
+check_about_brought_back() # MAIN ABOUT
+{
+    local main="$1" about="$2" boxes
+    xdotool windowminimize "$about"
+    if ! wait_until 3 state_is "$about" Iconic; then
+        fail "About box minimised by the window manager (state $(wm_state "$about"))"
+        return
+    fi
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    wait_until 2 is_active "$main"
+    xdotool key --clearmodifiers alt+h
+    sleep 0.3
+    xdotool key b
+    if wait_until 3 state_is "$about" Normal; then
+        pass "Help > About restores the minimised About box"
+    else
+        fail "Help > About restores the minimised About box (state $(wm_state "$about"); $(net_wm_state "$about"))"
+    fi
+    if wait_until 2 is_active "$about"; then
+        pass "Help > About activates the restored About box"
+    else
+        fail "Help > About activates the restored About box (active $(active_window), box $(hex "$about"))"
+    fi
+    if above "$about" "$main"; then
+        pass "the restored About box is above the main window"
+    else
+        fail "the restored About box is above the main window"
+    fi
+    if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$(net_wm_state "$about")"; then
+        pass "the restored About box is still not in the task bar"
+    else
+        fail "the restored About box is still not in the task bar ($(net_wm_state "$about"))"
+    fi
+    boxes="$(xdotool search --all --onlyvisible --pid "$TALVANE_PID" --name '^About Talvane 5\.01$' | wc -l)"
+    if [ "$boxes" -eq 1 ]; then
+        pass "still one About box"
+    else
+        fail "still one About box ($boxes)"
+    fi
+}
+
+# --- Window managers ----------------------------------------------------------------------------------------------
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Openbox with a configuration of its own: focus and raise on a click, as its stock one does.
+start_openbox()
+{
+    cat >"$WM_HOME/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <mouse>
+    <context name="Frame"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+    <context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+    <context name="Titlebar"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+  </mouse>
+</openbox_config>
+EOF
+    HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME" openbox --sm-disable --config-file "$WM_HOME/rc.xml" \
+        >"$WM_HOME/log" 2>&1 &
+    WM_PID=$!
+}
+
+# No window manager, but a panel's worth of the screen kept free, at an odd offset that logical pixels at scale 2
+# cannot hit. The root window's properties live as long as some client stays connected.
+start_panel()
+{
+    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
+    WM_PID=$!
+    wait_until 5 eval 'xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,101,1280,899 && xprop -root _NET_WORKAREA | grep -q 101'
+    xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA
+}
+
+# Xfwm4 reads its settings over a session bus and ends at once without one; the bus lives as long as xfwm4 does.
+start_xfwm4()
+{
+    HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME/config" XDG_CACHE_HOME="$WM_HOME/cache" \
+        XDG_DATA_HOME="$WM_HOME/data" dbus-run-session -- \
+        bash -c 'xfwm4 --replace --compositor=off & echo $! >"$1"; wait $!' _ "$WM_HOME/pid" \
+        >"$WM_HOME/log" 2>&1 &
+    WM_SESSION_PID=$!
+    wait_until 10 test -s "$WM_HOME/pid"
+    WM_PID="$(cat "$WM_HOME/pid" 2>/dev/null)"
+}
+
+WM_SESSION_PID=""
+stop_wm()
+{
+    stop_pid "$WM_PID"
+    stop_pid "$WM_SESSION_PID"
+    WM_PID=""
+    WM_SESSION_PID=""
+    [ -n "$WM_HOME" ] && rm -rf "$WM_HOME"
+    WM_HOME=""
+}
+
+run_under() # WM
+{
+    local wm="$1" scale main about first
+    echo
+    echo "== $wm =="
+    if ! start_xvfb; then
+        fail "$wm: Xvfb did not start"
+        return
+    fi
+    if [ "$wm" = panel ]; then
+        start_panel
+    elif [ "$wm" != none ]; then
+        WM_HOME="$(mktemp -d)"
+        "start_$wm"
+        if ! wait_until 15 wm_ready; then
+            fail "$wm did not start: $(tail -n 5 "$WM_HOME/log" 2>/dev/null)"
+            stop_all
+            return
+        fi
+    fi
+    for scale in 1 2; do
+        echo "-- $wm, scale $scale"
+        # A bus that is not there, so that no session bus is started for the display and left behind.
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus" QT_SCALE_FACTOR=$scale "$program" &
+        TALVANE_PID=$!
+        if ! main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
+            fail "$wm, scale $scale: no main window"
+            continue
+        fi
+        first="$(outer_frame "$main")"
+        check_placed_once "main window" "$main" "$first"
+        wait_until 3 is_active "$main" || [ "$wm" = none ] || [ "$wm" = panel ]
+        check_centred "main window" "$main"
+        xdotool key --clearmodifiers alt+h
+        sleep 0.3
+        xdotool key b
+        if ! about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
+            fail "$wm, scale $scale: no About box after Help > About"
+        else
+            first="$(outer_frame "$about")"
+            check_placed_once "About box" "$about" "$first"
+            check_centred "About box" "$about"
+            if [ "$wm" != none ] && [ "$wm" != panel ]; then
+                check_about_off_the_task_bar "$about" "$main"
+                check_click_raises_main "$main" "$about" "$scale"
+                check_about_brought_back "$main" "$about"
+            fi
+        fi
+        stop_pid "$TALVANE_PID"
+        TALVANE_PID=""
+    done
+    stop_wm
+    stop_xvfb
+}
+
+wms=("$@")
+[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4)
+for wm in "${wms[@]}"; do
+    run_under "$wm"
+done
+
+echo
+echo "test-x11-wm: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
