@@ -1,10 +1,16 @@
-# Install rules for the program, its desktop entry and its icon. Included from the top CMakeLists.txt.
+# Install rules for the program, its desktop entry, its icon and its hive. Included from the top CMakeLists.txt.
 
 include(GNUInstallDirs)
 
 install(TARGETS talvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(NOT WIN32)
+    # A stripped install drops the compilers' version notes too, as Debian's own packages do.
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/talvane\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
     # The XPM stays the one editable source; the theme wants PNG, made here by a small Qt tool so that the
     # build needs nothing beyond Qt.
     find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -24,6 +30,12 @@ if(NOT WIN32)
     install(FILES app/talvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${TALVANE_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
+    # At the very path compiled into the program, not below the prefix: for the prefix /usr that is
+    # /etc/talvane, which a relative destination would turn into /usr/etc/talvane.
+    get_filename_component(hive_dir "${TALVANE_HKLM_HIVE_PATH}" DIRECTORY)
+    get_filename_component(hive_name "${TALVANE_HKLM_HIVE_PATH}" NAME)
+    install(FILES ${PROJECT_BINARY_DIR}/hklm.reg DESTINATION "${hive_dir}" RENAME "${hive_name}")
+
     if(BUILD_TESTING)
         # Both pictures must keep to the icon rules, not only the one that gets converted.
         add_test(NAME icon_rules_talvane COMMAND talvane_xpm_to_png ${PROJECT_SOURCE_DIR}/app/icons/talvane.xpm)
@@ -34,6 +46,6 @@ if(NOT WIN32)
         add_test(NAME install_layout
             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${PROJECT_BINARY_DIR}/install_check
                 -DPREFIX=${CMAKE_INSTALL_PREFIX} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+                -DHIVE_PATH_TOOL=$<TARGET_FILE:talvane_hive_path> -DOTHER_PREFIXES=/usr -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
     endif()
 endif()

@@ -102,9 +102,27 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$build/runtime}"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# The Debian package's program: the installed one when the package is installed, else the same file unpacked.
+deb="$root/build/package/talvane_$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)_amd64.deb"
+deb_program=""
+deb_label=""
+deb_launch=()
+if bash scripts/package-deb.sh >>"$log" 2>&1; then
+    if dpkg-query -W -f='${db:Status-Abbrev}' talvane 2>/dev/null | grep -q '^ii'; then
+        deb_program=/usr/bin/talvane
+        deb_label="talvane, installed /usr/bin/talvane"
+    else
+        rm -rf "$build/deb-root"
+        dpkg-deb -x "$deb" "$build/deb-root"
+        deb_program="$build/deb-root/usr/bin/talvane"
+        deb_label="talvane, unpacked from the .deb"
+    fi
+    deb_launch=(talvane_deb "" "$deb_program")
+fi
 echo "bench: $runs launches of each Linux program"
 # Found by their process; none needs a title.
 launch_all talvane "" "$build/talvane" \
+    "${deb_launch[@]}" \
     floor_qt_form1 "" "$build/bench/floor_qt_form1" \
     floor_qt_button "" "$build/bench/floor_qt_button" \
     floor_xlib "" "$build/bench/floor_xlib"
@@ -119,6 +137,18 @@ echo "Ratios, talvane to each"
 ratio_row "talvane / toolkit floor" talvane floor_qt_form1 "target <= 1.10 for both"
 ratio_row "talvane / Qt one-button window" talvane floor_qt_button ""
 ratio_row "talvane / bare Xlib window" talvane floor_xlib ""
+
+echo
+echo "Debian package"
+if [ -n "$deb_program" ]; then
+    row "$deb_label" talvane_deb
+    ratio_row "packaged talvane / build tree's" talvane_deb talvane "no wrapper: both near 1.00"
+    size=$(stat -c %s "$deb")
+    printf '  %-44s %8s bytes (%s KiB)   target < 200 KiB\n' "$(basename "$deb")" "$size" \
+        "$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1024 }')"
+else
+    echo "  talvane_*.deb                                 not built (see $log)"
+fi
 
 # ---- Windows under Wine ----
 echo

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/talvane_<version>_amd64.deb from the install rules with CPack: the
+# program built with Debian's hardening flags for the prefix /usr, the install layout checked, then lintian,
+# which must find no error and no warning.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh packaging
+
+build="$root/build/deb"
+out="$root/build/package"
+
+# What a Debian build would use; the preprocessor flags go with the compiler's, since CMake has no place of
+# their own. Run from the top of the tree, so that the file prefix map leaves no path of this machine behind.
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
+
+# TALVANE_HKLM_HIVE empty: the program reads the hive that the package installs.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+    -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE= \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+cmake --build "$build" -j8
+
+cmake -DBUILD_DIR="$build" -DSTAGE="$build/install_check" -DPREFIX=/usr -DBINDIR=bin -DDATADIR=share \
+    -DHIVE_PATH_TOOL="$build/platform/posix/talvane_hive_path" -P cmake/check_install.cmake
+
+rm -rf "$build/cpack"
+(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+debs=("$build"/cpack/talvane_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "package-deb: cpack made ${#debs[@]} packages: ${debs[*]}" >&2
+    exit 1
+fi
+mkdir -p "$out"
+# Only ours: the Windows installer lives here too.
+rm -f "$out"/talvane_*.deb
+deb="$out/$(basename "${debs[0]}")"
+cp "${debs[0]}" "$deb"
+
+echo "package-deb: lintian"
+as_root=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=(--allow-root)
+fi
+lintian "${as_root[@]}" --fail-on error,warning --display-info --tag-display-limit 0 "$deb"
+echo "package-deb: $deb ($(stat -c %s "$deb") bytes)"

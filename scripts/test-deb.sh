@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# The Debian package's life cycle as a user meets it: apt installs it, the program starts from PATH and its
+# System Info button starts the tool that the installed hive names, remove keeps the edited hive, a reinstall
+# and an upgrade keep it too, and purge leaves nothing of the package. Runs as root, as in CI; puts the machine
+# back as it found it, even when a step fails; skips if a talvane package is on the machine already.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "test-deb: skipped: installing a package needs root"
+    exit 0
+fi
+state() { dpkg-query -W -f='${db:Status-Abbrev}' talvane 2>/dev/null | tr -d ' ' || true; }
+if [ -n "$(state)" ] && [ "$(state)" != un ]; then
+    echo "test-deb: skipped: a talvane package is on this machine already (dpkg state '$(state)'); purge it first"
+    exit 0
+fi
+
+bash scripts/package-deb.sh
+
+version="$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)"
+deb="$root/build/package/talvane_${version}_amd64.deb"
+[ -f "$deb" ] || { echo "test-deb: no $deb" >&2; exit 1; }
+
+. scripts/xvfb-lib.sh
+work="$(mktemp -d)"
+log="$work/apt.log"
+installed_by_us=0
+cleanup()
+{
+    local status=$?
+    stop_pid "$TALVANE_PID"
+    stop_xvfb
+    if [ "$installed_by_us" -eq 1 ] && [ -n "$(state)" ] && [ "$(state)" != un ]; then
+        apt_get purge talvane || status=1
+    fi
+    # What the first install brought in, and nothing that was there before.
+    local pulled=() package
+    if [ -s "$work/pulled" ]; then
+        while read -r package; do
+            if dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^i'; then
+                pulled+=("$package")
+            fi
+        done <"$work/pulled"
+    fi
+    if [ ${#pulled[@]} -gt 0 ]; then
+        echo "test-deb: removing what the install brought in: ${pulled[*]}"
+        apt_get purge "${pulled[@]}" || status=1
+    fi
+    if [ "$status" -ne 0 ] && [ -s "$log" ]; then
+        echo "test-deb: the last apt output:" >&2
+        tail -n 30 "$log" >&2
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+
+apt_get()
+{
+    DEBIAN_FRONTEND=noninteractive apt-get -y -q -o Dpkg::Use-Pty=0 -o DPkg::Lock::Timeout=300 "$@" >>"$log" 2>&1
+}
+fail()
+{
+    echo "test-deb: FAILED: $*" >&2
+    exit 1
+}
+ok() { echo "test-deb: ok: $*"; }
+
+# ---- install ----
+# What apt would bring in beside the package, so that the end can take exactly that away again.
+DEBIAN_FRONTEND=noninteractive apt-get install -s -q "$deb" >"$work/simulated" 2>&1 ||
+    { cat "$work/simulated" >&2; fail "apt-get cannot install $deb"; }
+sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$work/simulated" | grep -vx talvane >"$work/pulled" || true
+# Which of the package's paths the machine has already (/usr, /usr/share/man/man1, ...): purge leaves those.
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$work/contents"
+while read -r path; do
+    if [ -e "$path" ]; then echo "$path"; fi
+done <"$work/contents" >"$work/there_before"
+
+installed_by_us=1
+apt_get install "$deb" || fail "apt-get install $deb"
+[ "$(state)" = ii ] || fail "after apt-get install, dpkg state is '$(state)'"
+ok "apt-get install ./build/package/$(basename "$deb")"
+
+[ "$(command -v talvane)" = /usr/bin/talvane ] || fail "talvane on PATH is '$(command -v talvane || true)'"
+[ "$(dpkg -S /usr/bin/talvane)" = "talvane: /usr/bin/talvane" ] || fail "/usr/bin/talvane is not the package's"
+ok "talvane on PATH: /usr/bin/talvane"
+
+dpkg -L talvane >"$work/listed"
+outside="$(grep -v -x -e '/\.' -e /usr -e '/usr/.*' -e /etc -e /etc/talvane -e '/etc/talvane/.*' "$work/listed" || true)"
+[ -z "$outside" ] || fail "files outside /usr and /etc/talvane: $outside"
+for path in /usr/bin/talvane /usr/share/applications/talvane.desktop /usr/share/icons/hicolor/32x32/apps/talvane.png \
+    /usr/share/man/man1/talvane.1.gz /usr/share/doc/talvane/copyright /usr/share/doc/talvane/changelog.gz \
+    /usr/share/metainfo/talvane.metainfo.xml /etc/talvane/hklm.reg; do
+    grep -qx "$path" "$work/listed" || fail "the package lacks $path"
+    [ -f "$path" ] || fail "$path is listed but not installed"
+done
+[ "$(dpkg-query -W -f='${Conffiles}' talvane | awk 'NF { print $1 }')" = /etc/talvane/hklm.reg ] ||
+    fail "the conffiles are '$(dpkg-query -W -f='${Conffiles}' talvane)'"
+depends="$(dpkg-query -W -f='${Depends}' talvane)"
+recommends="$(dpkg-query -W -f='${Recommends}' talvane)"
+for want in qt6-qpa-plugins libqt6widgets6 libc6; do
+    [[ ", $depends," == *", $want"[\ ,]* ]] || fail "Depends lacks $want: $depends"
+done
+[ "$recommends" = "hardinfo, qt6-wayland" ] || fail "Recommends: $recommends"
+ok "files under /usr and /etc/talvane only; hive a conffile; Depends: $depends; Recommends: $recommends"
+
+desktop=/usr/share/applications/talvane.desktop
+report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+icon="$(sed -n 's/^Icon=//p' "$desktop")"
+grep -qx "/usr/share/icons/hicolor/[0-9]*x[0-9]*/apps/$icon.png" "$work/listed" ||
+    fail "the desktop entry's Icon=$icon names no icon that the package installs"
+ok "desktop entry valid; Icon=$icon is installed"
+
+metainfo=/usr/share/metainfo/talvane.metainfo.xml
+id="$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")"
+launchable="$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")"
+[ "$id.desktop" = "$(basename "$desktop")" ] && [ "$launchable" = "$(basename "$desktop")" ] ||
+    fail "metainfo id '$id' and launchable '$launchable' do not match $desktop"
+report="$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1)" || true
+# The one warning kept: the ID is no reverse domain name, as the project has no domain to make one from.
+issues="$(grep -E '^[EW]: ' <<<"$report" | grep -v '^W: [^ ]* cid-desktopapp-is-not-rdns ' || true)"
+[ -z "$issues" ] || fail "appstreamcli validate: $report"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo names no release $version"
+zcat /usr/share/man/man1/talvane.1.gz | grep -q "^\.TH TALVANE 1 .*\"Talvane $version\"" ||
+    fail "the man page is not talvane(1) of $version"
+ok "metainfo id $id matches the desktop entry, no error from appstreamcli; man page talvane(1) of $version"
+
+# ---- the installed program, with the hive edited as a user would ----
+hive=/etc/talvane/hklm.reg
+tool="$work/sysinfo-marker"
+printf '#!/bin/sh\necho "$0" >"$0.ran"\n' >"$tool"
+chmod 755 "$tool"
+grep -q '^"PATH"=' "$hive" || fail "the installed hive has no PATH value"
+# The hive keeps its CRLF line ends.
+sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"\r|" "$hive"
+grep -q "^\"PATH\"=\"$tool\"" "$hive" || fail "editing $hive"
+edited="$(sha256sum <"$hive")"
+
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+start_xvfb
+talvane &
+TALVANE_PID=$!
+main="$(wait_for_window "$TALVANE_PID" "^Talvane ${version//./\\.}\$" 30)" || fail "no window 'Talvane $version'"
+ok "the installed program opens 'Talvane $version'"
+xdotool windowfocus --sync "$main"
+xdotool key alt+h
+sleep 0.3
+xdotool key b
+about="$(wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 10)" || fail "no About box"
+xdotool windowfocus --sync "$about"
+xdotool key alt+s
+for _ in $(seq 100); do
+    [ -f "$tool.ran" ] && break
+    sleep 0.1
+done
+[ -f "$tool.ran" ] || fail "System Info did not start the tool that $hive names"
+[ "$(cat "$tool.ran")" = "$tool" ] || fail "the tool was started as '$(cat "$tool.ran")'"
+wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 2 >/dev/null || fail "the About box closed"
+ok "About > System Info started $tool, named in the installed hive; the box stays open"
+stop_pid "$TALVANE_PID"
+TALVANE_PID=""
+stop_xvfb
+
+# ---- remove, reinstall, upgrade, purge ----
+apt_get remove talvane || fail "apt-get remove talvane"
+[ "$(state)" = rc ] || fail "after remove, dpkg state is '$(state)'"
+[ ! -e /usr/bin/talvane ] || fail "remove left /usr/bin/talvane"
+[ "$(sha256sum <"$hive")" = "$edited" ] || fail "remove did not keep the edited $hive"
+ok "apt-get remove: the program is gone, the edited hive kept"
+
+apt_get install "$deb" || fail "reinstalling $deb"
+[ "$(state)" = ii ] || fail "after the reinstall, dpkg state is '$(state)'"
+[ "$(sha256sum <"$hive")" = "$edited" ] || fail "the reinstall did not keep the edited $hive"
+ok "reinstall: the edited hive kept"
+
+# The same package under a later version stands in for the next release.
+(cd build/deb && cpack -G DEB -B "$work/upgrade" -D CPACK_PACKAGE_VERSION="$version+1" >"$work/cpack.log" 2>&1) ||
+    { cat "$work/cpack.log" >&2; fail "building the upgrade package"; }
+apt_get install "$work/upgrade/talvane_${version}+1_amd64.deb" || fail "upgrading to $version+1"
+[ "$(dpkg-query -W -f='${Version}' talvane)" = "$version+1" ] || fail "the upgrade did not take"
+[ "$(sha256sum <"$hive")" = "$edited" ] || fail "the upgrade did not keep the edited $hive"
+ok "upgrade to $version+1: the edited hive kept"
+
+dpkg -L talvane >"$work/listed"
+apt_get purge talvane || fail "apt-get purge talvane"
+[ -z "$(state)" ] || [ "$(state)" = un ] || fail "after purge, dpkg state is '$(state)'"
+left=()
+while read -r path; do
+    if [ "$path" != /. ] && [ -e "$path" ] && ! grep -qx "$path" "$work/there_before"; then left+=("$path"); fi
+done <"$work/listed"
+[ ${#left[@]} -eq 0 ] || fail "purge left: ${left[*]}"
+ok "apt-get purge: nothing left of the $(wc -l <"$work/listed") paths dpkg -L listed, but the shared folders"
