@@ -140,7 +140,7 @@ TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
     ASSERT_NE(client, nullptr);
     const platform::Layout& layout = *GetParam().layout;
     EXPECT_EQ(client->size(),
-              QSize(platform::qt::pixels(layout.client_width), platform::qt::pixels(layout.client_height)));
+              QSize(platform::qt::pixels(layout.client_width, 96), platform::qt::pixels(layout.client_height, 96)));
     EXPECT_EQ(client->grab().size(), client->size() * expected);
 }
 
