@@ -7,7 +7,7 @@
 set -euo pipefail
 
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool x11-utils imagemagick desktop-file-utils)
+    xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
 windows=(g++-mingw-w64-x86-64 wine wine64)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
