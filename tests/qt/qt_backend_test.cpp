@@ -130,11 +130,22 @@ TEST_P(Windows, WithoutAnOwner)
 
 TEST_P(Windows, CentredOnTheScreen)
 {
+    if (!platform::qt::can_place_windows())
+        GTEST_SKIP() << "on Wayland the compositor places the windows; a client cannot";
     QWidget* frame = window(*GetParam().layout);
     const QPoint centre = frame->screen()->availableGeometry().center();
     const QPoint at = frame->frameGeometry().center();
     EXPECT_LE((at - centre).manhattanLength(), 1)
         << "centre " << at.x() << "," << at.y() << " of " << centre.x() << "," << centre.y();
+}
+
+// Where the compositor places windows, Qt would report any place the program
+// asked for as though the window were there.
+TEST_P(Windows, LeftWhereTheCompositorPutsThem)
+{
+    if (platform::qt::can_place_windows())
+        GTEST_SKIP() << "this window system lets the program place its windows";
+    EXPECT_FALSE(window(*GetParam().layout)->testAttribute(Qt::WA_Moved));
 }
 
 TEST_P(Windows, CarryTheApplicationIcon)
@@ -147,9 +158,12 @@ TEST_P(Windows, CarryTheApplicationIcon)
 
 TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
 {
-    // Run once as it is and once with QT_SCALE_FACTOR=2.
-    const double expected =
-        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    // Run once as it is and once with QT_SCALE_FACTOR=2, or on a screen whose
+    // scale TALVANE_EXPECTED_SCALE names.
+    double expected = 1.0;
+    for (const char* name : {"QT_SCALE_FACTOR", "TALVANE_EXPECTED_SCALE"})
+        if (qEnvironmentVariableIsSet(name))
+            expected = qEnvironmentVariable(name).toDouble();
     QWidget* frame = window(*GetParam().layout);
     EXPECT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), expected);
     auto* client = frame->findChild<platform::qt::ClientArea*>();

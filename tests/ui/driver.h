@@ -69,6 +69,9 @@ public:
     virtual void type(char letter) = 0;               // a plain letter, as inside an open menu
     virtual void close(std::string_view window) = 0;  // the close box
     virtual void activate(std::string_view window) = 0;
+    // Why the program cannot bring its own windows forward on this desktop;
+    // empty where it can.
+    virtual std::string no_activation_by_the_program() { return {}; }
 
     // Runs `action`; every message box it opens is recorded, `while_open`
     // runs while the box is up, then the box is dismissed with its OK.
