@@ -10,7 +10,7 @@ if ! bash scripts/install-deps.sh all; then
     exit 1
 fi
 
-parts=(test-linux test-sanitizers fuzz test-windows)
+parts=(test-linux test-wayland test-sanitizers fuzz test-windows)
 
 results=()
 failed=0
