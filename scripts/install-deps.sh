@@ -7,7 +7,7 @@
 set -euo pipefail
 
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
-    libxcb1-dev xvfb xdotool x11-utils imagemagick desktop-file-utils)
+    libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
 # the test driver closes windows through Qt's platform interface, whose headers are private
 linux+=(qt6-base-private-dev)
 windows=(g++-mingw-w64-x86-64 wine wine64)

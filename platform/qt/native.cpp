@@ -3,6 +3,7 @@
 #include "platform/native.h"
 
 #include <QApplication>
+#include <cerrno>
 
 #include "platform/posix/hive_registry.h"
 #include "platform/posix/posix_file_test.h"
@@ -12,10 +13,12 @@
 namespace platform {
 
 struct Native::State {
-    // The program reads no command line: Qt is given only a program name.
+    // The program reads no command line: Qt is given only the name it was
+    // started by ("talvane" when it has none), which X11 takes as the
+    // window's instance name.
     int argc = 1;
-    char name[8] = "talvane";
-    char* argv[2] = {name, nullptr};
+    char fallback[8] = "talvane";
+    char* argv[2] = {program_invocation_name && *program_invocation_name ? program_invocation_name : fallback, nullptr};
     QApplication application{argc, argv};
 
     qt::QtWindowSystem windows;
@@ -27,6 +30,12 @@ struct Native::State {
 
 Native::Native() : state_(std::make_unique<State>())
 {
+    // The desktop entry's name, whatever the executable is called: Wayland's
+    // app_id comes from the one, X11's window class from the other, and task
+    // bars match them against the entry.
+    const QString entry = QStringLiteral("talvane");
+    QGuiApplication::setDesktopFileName(entry);
+    QCoreApplication::setApplicationName(entry);
 }
 
 Native::~Native() = default;

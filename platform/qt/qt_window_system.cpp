@@ -69,6 +69,7 @@ private:
     QWidget* add_control(const Control& control, QWidget* client);
 
     QPointer<Frame> frame_;
+    int dpi_ = 96;
     QPointer<QWidget> first_focus_;
     bool shown_ = false;
     std::map<std::string, Handler, std::less<>> handlers_;
@@ -129,8 +130,9 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
     if (!layout.menus.empty())
         add_menus(layout);
 
+    dpi_ = dpi_of(*frame_);
     auto* client = new ClientArea(layout.lines, frame_);
-    client->setFixedSize(pixels(layout.client_width), pixels(layout.client_height));
+    client->setFixedSize(pixels(layout.client_width, dpi_), pixels(layout.client_height, dpi_));
     column->addWidget(client);
 
     std::vector<std::pair<int, QWidget*>> tab_order;
@@ -160,9 +162,13 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
 }
 
 // The frame with its title bar, as far as the window system tells it before
-// the window is first shown.
+// the window is first shown. A Wayland client cannot place its windows: the
+// compositor does, and a move would only make Qt report a place the window
+// never had.
 void QtWindow::centre()
 {
+    if (!can_place_windows())
+        return;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect outer = frame_->frameGeometry();
         outer.moveCenter(screen->availableGeometry().center());
@@ -251,7 +257,8 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
     }
 
     widget->setObjectName(text(control.name));
-    widget->setGeometry(pixels(control.left), pixels(control.top), pixels(control.width), pixels(control.height));
+    widget->setGeometry(pixels(control.left, dpi_), pixels(control.top, dpi_), pixels(control.width, dpi_),
+                        pixels(control.height, dpi_));
     if (auto* box = qobject_cast<PictureBox*>(widget); box && control.auto_size && !box->picture().isNull())
         box->resize(box->fitted_size());
     widget->setFocusPolicy(control.tab_index >= 0 ? Qt::StrongFocus : Qt::NoFocus);
@@ -314,6 +321,16 @@ void QtWindow::close_box()
 }
 
 }  // namespace
+
+int dpi_of(const QWidget& widget)
+{
+    return widget.logicalDpiX();
+}
+
+bool can_place_windows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QtWindowSystem::QtWindowSystem()
 {

@@ -5,22 +5,34 @@
 // wrapping labels, a list box, an editable combo box, picture boxes and lines
 // painted on the client area; focus in tab-index order; the application-modal
 // message box; and the event loop, which ends only when the shell says so.
-// Twips become device-independent pixels at 15 to the pixel; Qt's own
-// high-DPI scaling carries them to larger screens.
+// Twips become pixels at the window's logical DPI: with Qt's high-DPI scaling
+// on that is 96 and Qt carries the pixels to larger screens; with it off the
+// logical DPI grows with the font, and the layout with it. On Wayland the
+// compositor places the windows.
 #pragma once
 
 #include <memory>
+
+class QWidget;
 
 #include "platform/window_system.h"
 
 namespace platform::qt {
 
-// Twips to device-independent pixels (96 to the inch), to the nearest pixel.
-constexpr int pixels(int twips)
+// Twips to logical pixels at `dpi`, to the nearest pixel, halves away from
+// zero, as MulDiv rounds on Windows.
+constexpr int pixels(int twips, int dpi)
 {
-    constexpr int per_pixel = twips_per_inch / 96;
-    return twips >= 0 ? (twips + per_pixel / 2) / per_pixel : -((-twips + per_pixel / 2) / per_pixel);
+    const long long scaled = static_cast<long long>(twips) * dpi;
+    const long long half = twips_per_inch / 2;
+    return static_cast<int>(scaled >= 0 ? (scaled + half) / twips_per_inch : -((-scaled + half) / twips_per_inch));
 }
+
+// The logical DPI that a widget's twips are turned into pixels at.
+int dpi_of(const QWidget& widget);
+
+// False where the compositor alone places windows (Wayland).
+bool can_place_windows();
 
 // Needs a QApplication that outlives it.
 class QtWindowSystem : public WindowSystem {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,11 +28,13 @@ ClientArea::ClientArea(std::span<const Line> lines, QWidget* parent)
 void ClientArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const int dpi = dpi_of(*this);
     for (const Line& line : lines_) {
         const QColor colour = line.colour ? QColor(line.colour->red, line.colour->green, line.colour->blue)
                                           : palette().color(QPalette::WindowText);
-        const int x1 = pixels(line.x1), y1 = pixels(line.y1), x2 = pixels(line.x2), y2 = pixels(line.y2);
-        const int width = std::max(line.width_pixels, 1);
+        const int x1 = pixels(line.x1, dpi), y1 = pixels(line.y1, dpi);
+        const int x2 = pixels(line.x2, dpi), y2 = pixels(line.y2, dpi);
+        const int width = std::max(pixels(line.width_pixels * (twips_per_inch / 96), dpi), 1);
         if (y1 == y2) {
             painter.fillRect(std::min(x1, x2), y1, std::abs(x2 - x1), width, colour);
         }
@@ -65,23 +68,31 @@ void ListBox::keyPressEvent(QKeyEvent* event)
 
 PictureBox::PictureBox(QPixmap picture, QWidget* parent) : QFrame(parent), picture_(std::move(picture))
 {
-    // WinPanel is the two-pixel sunken border whatever the style.
-    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    // The border is drawn here, so that it grows with the DPI as the rest does.
+    setFrameStyle(QFrame::NoFrame);
+    const int border = pixels(2 * (twips_per_inch / 96), dpi_of(*this));
+    setContentsMargins(border, border, border, border);
 }
 
 QSize PictureBox::fitted_size() const
 {
-    const int border = frameWidth();
-    return picture_.deviceIndependentSize().toSize() + QSize(2 * border, 2 * border);
+    const double scale = dpi_of(*this) / 96.0;
+    const QSize inner = (picture_.deviceIndependentSize() * scale).toSize();
+    const QMargins border = contentsMargins();
+    return inner + QSize(border.left() + border.right(), border.top() + border.bottom());
 }
 
-void PictureBox::paintEvent(QPaintEvent* event)
+// The two-pixel sunken border of WinPanel whatever the style, and the picture,
+// both at the window's DPI.
+void PictureBox::paintEvent(QPaintEvent*)
 {
-    QFrame::paintEvent(event);
-    if (picture_.isNull())
-        return;
     QPainter painter(this);
-    painter.drawPixmap(contentsRect().topLeft(), picture_);
+    const double scale = dpi_of(*this) / 96.0;
+    painter.scale(scale, scale);
+    const QSizeF unscaled = QSizeF(size()) / scale;
+    qDrawWinPanel(&painter, 0, 0, qRound(unscaled.width()), qRound(unscaled.height()), palette(), true);
+    if (!picture_.isNull())
+        painter.drawPixmap(QPointF(2, 2), picture_);
 }
 
 QPixmap picture(Picture which)

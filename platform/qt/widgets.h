@@ -36,7 +36,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A picture inside a sunken 2-pixel border.
+// A picture inside a sunken 2-pixel border, both scaled from 96 DPI to the
+// window's logical DPI.
 class PictureBox : public QFrame {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 // The Windows backend, on the Win32 API:
 // - WindowSystem: top-level windows from layouts (per-monitor DPI aware,
-//   twips through MulDiv at the window's DPI), controls, menu bar, lines,
+//   twips through MulDiv at the window's DPI, picture boxes with a sunken
+//   edge of their own that grows with it), controls, menu bar, lines,
 //   keyboard through IsDialogMessage, MessageBoxW and the message loop; a
 //   window kept off the task bar is taken off it through ITaskbarList, since
 //   it has no owner and a tool window's caption would look different;

@@ -96,10 +96,77 @@ HICON load_picture(platform::Picture picture, int size)
     return nullptr;
 }
 
+// The picture box's sunken edge, in pixels, is kept in its window's extra
+// bytes. It is drawn here rather than by WS_EX_CLIENTEDGE, whose edge some
+// systems keep at two pixels whatever the DPI.
+constexpr int picture_edge_index = 0;
+
+int picture_edge(HWND hwnd)
+{
+    return static_cast<int>(GetWindowLongPtrW(hwnd, picture_edge_index));
+}
+
+// Two bands, as a sunken client edge: shadow over highlight outside, dark
+// shadow over light inside.
+void paint_picture_edge(HWND hwnd, HDC dc)
+{
+    const int edge = picture_edge(hwnd);
+    if (edge <= 0)
+        return;
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    const int outer = (edge + 1) / 2;
+    auto band = [&](int inset, int thickness, int top_left, int bottom_right) {
+        const int w = width - 2 * inset, h = height - 2 * inset;
+        const RECT top{inset, inset, inset + w, inset + thickness};
+        const RECT left{inset, inset, inset + thickness, inset + h};
+        const RECT bottom{inset, inset + h - thickness, inset + w, inset + h};
+        const RECT right{inset + w - thickness, inset, inset + w, inset + h};
+        FillRect(dc, &bottom, GetSysColorBrush(bottom_right));
+        FillRect(dc, &right, GetSysColorBrush(bottom_right));
+        FillRect(dc, &top, GetSysColorBrush(top_left));
+        FillRect(dc, &left, GetSysColorBrush(top_left));
+    };
+    band(0, outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    if (edge > outer)
+        band(outer, edge - outer, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+}
+
 // A picture box: paints its icon at the top left, takes the focus.
 LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
+    case WM_NCCALCSIZE: {
+        auto* rect = reinterpret_cast<RECT*>(lparam);
+        const int edge = picture_edge(hwnd);
+        InflateRect(rect, -edge, -edge);
+        if (rect->right < rect->left)
+            rect->right = rect->left;
+        if (rect->bottom < rect->top)
+            rect->bottom = rect->top;
+        return 0;
+    }
+    case WM_NCPAINT: {
+        HDC dc = GetWindowDC(hwnd);
+        paint_picture_edge(hwnd, dc);
+        ReleaseDC(hwnd, dc);
+        return 0;
+    }
+    case WM_PRINT: {
+        // The client first: its background is erased over the whole DC.
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        if (lparam & PRF_CLIENT) {
+            const int edge = picture_edge(hwnd);
+            POINT old;
+            SetViewportOrgEx(dc, edge, edge, &old);
+            SendMessageW(hwnd, WM_PRINTCLIENT, wparam, lparam);
+            SetViewportOrgEx(dc, old.x, old.y, nullptr);
+        }
+        if (lparam & PRF_NONCLIENT)
+            paint_picture_edge(hwnd, dc);
+        return 0;
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
@@ -136,6 +203,7 @@ void register_classes()
     WNDCLASSEXW picture{};
     picture.cbSize = sizeof picture;
     picture.lpfnWndProc = picture_proc;
+    picture.cbWndExtra = sizeof(LONG_PTR);
     picture.hInstance = module();
     picture.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -345,7 +413,6 @@ private:
             break;
         case ControlKind::picture_box:
             class_name = picture_class;
-            ex_style |= WS_EX_CLIENTEDGE;
             break;
         }
         const std::wstring caption = control.kind == ControlKind::list_box ? L"" : widen(control.caption);
@@ -390,19 +457,22 @@ private:
             const auto& control = *placed.layout;
             int width = to_pixels(control.width, dpi_);
             int height = to_pixels(control.height, dpi_);
+            UINT frame_changed = 0;
             if (control.kind == ControlKind::picture_box) {
                 pictures_.emplace_back(load_picture(control.picture, icon_size));
                 SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pictures_.back().icon));
-                if (control.auto_size && pictures_.back().icon) {
-                    const int edge = GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
+                // The two-pixel edge of 96 DPI, grown with the picture.
+                const int edge = scale(2, dpi_, USER_DEFAULT_SCREEN_DPI);
+                SetWindowLongPtrW(placed.hwnd, picture_edge_index, edge);
+                frame_changed = SWP_FRAMECHANGED;
+                if (control.auto_size && pictures_.back().icon)
                     width = height = icon_size + 2 * edge;
-                }
                 InvalidateRect(placed.hwnd, nullptr, TRUE);
             }
             SendMessageW(placed.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
             const int list_lines = control.kind == ControlKind::combo_box ? 8 : 0;
             SetWindowPos(placed.hwnd, nullptr, to_pixels(control.left, dpi_), to_pixels(control.top, dpi_), width,
-                         height * (1 + list_lines), SWP_NOZORDER | SWP_NOACTIVATE);
+                         height * (1 + list_lines), SWP_NOZORDER | SWP_NOACTIVATE | frame_changed);
             if (control.kind == ControlKind::combo_box)
                 fit_combo_field(placed.hwnd, height);
         }

@@ -6,11 +6,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -23,6 +28,17 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
+
+// Readable failures for Qt's geometry.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+
+void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << "x" << s.height();
+}
 
 namespace {
 
@@ -114,11 +130,22 @@ TEST_P(Windows, WithoutAnOwner)
 
 TEST_P(Windows, CentredOnTheScreen)
 {
+    if (!platform::qt::can_place_windows())
+        GTEST_SKIP() << "on Wayland the compositor places the windows; a client cannot";
     QWidget* frame = window(*GetParam().layout);
     const QPoint centre = frame->screen()->availableGeometry().center();
     const QPoint at = frame->frameGeometry().center();
     EXPECT_LE((at - centre).manhattanLength(), 1)
         << "centre " << at.x() << "," << at.y() << " of " << centre.x() << "," << centre.y();
+}
+
+// Where the compositor places windows, Qt would report any place the program
+// asked for as though the window were there.
+TEST_P(Windows, LeftWhereTheCompositorPutsThem)
+{
+    if (platform::qt::can_place_windows())
+        GTEST_SKIP() << "this window system lets the program place its windows";
+    EXPECT_FALSE(window(*GetParam().layout)->testAttribute(Qt::WA_Moved));
 }
 
 TEST_P(Windows, CarryTheApplicationIcon)
@@ -131,16 +158,19 @@ TEST_P(Windows, CarryTheApplicationIcon)
 
 TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
 {
-    // Run once as it is and once with QT_SCALE_FACTOR=2.
-    const double expected =
-        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    // Run once as it is and once with QT_SCALE_FACTOR=2, or on a screen whose
+    // scale TALVANE_EXPECTED_SCALE names.
+    double expected = 1.0;
+    for (const char* name : {"QT_SCALE_FACTOR", "TALVANE_EXPECTED_SCALE"})
+        if (qEnvironmentVariableIsSet(name))
+            expected = qEnvironmentVariable(name).toDouble();
     QWidget* frame = window(*GetParam().layout);
     EXPECT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), expected);
     auto* client = frame->findChild<platform::qt::ClientArea*>();
     ASSERT_NE(client, nullptr);
     const platform::Layout& layout = *GetParam().layout;
     EXPECT_EQ(client->size(),
-              QSize(platform::qt::pixels(layout.client_width), platform::qt::pixels(layout.client_height)));
+              QSize(platform::qt::pixels(layout.client_width, 96), platform::qt::pixels(layout.client_height, 96)));
     EXPECT_EQ(client->grab().size(), client->size() * expected);
 }
 
@@ -162,6 +192,98 @@ TEST_F(QtBackend, TheAboutPictureIsItsOwnAndSizesTheBox)
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->picture().isNull());
     EXPECT_EQ(empty->size(), QSize(313, 225));
+}
+
+// --- Any DPI -------------------------------------------------------------------
+
+// Run also with Qt's scaling off and the logical DPI raised (QT_FONT_DPI, or
+// Xft.dpi on an X server, which TALVANE_EXPECTED_DPI then names), as on a
+// desktop whose font DPI is set high: the layout grows with the font.
+int expected_dpi()
+{
+    for (const char* name : {"TALVANE_EXPECTED_DPI", "QT_FONT_DPI"})
+        if (const int dpi = qEnvironmentVariableIntValue(name); dpi > 0)
+            return dpi;
+    return 96;
+}
+
+QString shown_text(const QString& caption)
+{
+    QString text = caption;
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+TEST_P(Windows, LaidOutInPixelsOfTheLogicalDpi)
+{
+    QWidget* frame = window(*GetParam().layout);
+    const platform::Layout& layout = *GetParam().layout;
+    const int dpi = expected_dpi();
+    ASSERT_EQ(frame->logicalDpiX(), dpi);
+    using platform::qt::pixels;
+    auto* client = frame->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->size(), QSize(pixels(layout.client_width, dpi), pixels(layout.client_height, dpi)));
+    for (const platform::Control& control : layout.controls) {
+        SCOPED_TRACE(std::string(control.name));
+        auto* widget = client->findChild<QWidget*>(q(control.name));
+        ASSERT_NE(widget, nullptr);
+        // The About picture's box fits the picture, which is drawn for 96 DPI.
+        const int width = control.auto_size ? pixels(36 * 15, dpi) : pixels(control.width, dpi);
+        const int height = control.auto_size ? pixels(36 * 15, dpi) : pixels(control.height, dpi);
+        EXPECT_EQ(widget->geometry(), QRect(pixels(control.left, dpi), pixels(control.top, dpi), width, height));
+    }
+}
+
+// Each text, measured in the font it is drawn in, within the room the control
+// gives it.
+TEST_P(Windows, NoCaptionIsCut)
+{
+    auto* client = window(*GetParam().layout)->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    int measured = 0;
+    for (const platform::Control& control : GetParam().layout->controls) {
+        SCOPED_TRACE(std::string(control.name));
+        auto* widget = client->findChild<QWidget*>(q(control.name));
+        ASSERT_NE(widget, nullptr);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QFontMetrics metrics(button->font());
+            EXPECT_LE(metrics.horizontalAdvance(shown_text(button->text())), room.width());
+            EXPECT_LE(metrics.height(), room.height());
+            ++measured;
+        }
+        else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QRect room = label->contentsRect();
+            const QRect text = QFontMetrics(label->font())
+                                   .boundingRect(QRect(0, 0, room.width(), 100000),
+                                                 int(label->alignment()) | Qt::TextWordWrap, label->text());
+            EXPECT_LE(text.width(), room.width());
+            EXPECT_LE(text.height(), room.height()) << "the wrapped text is cut at the bottom";
+            ++measured;
+        }
+        else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            ASSERT_GT(list->count(), 0);
+            EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width());
+            EXPECT_LE(list->sizeHintForRow(0), list->viewport()->height());
+            const QFontMetrics metrics(list->font());
+            EXPECT_LE(metrics.horizontalAdvance(list->item(0)->text()), list->visualItemRect(list->item(0)).width());
+            ++measured;
+        }
+        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QLineEdit* edit = combo->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            const QFontMetrics metrics(edit->font());
+            // A line edit keeps two pixels clear at each side of its text.
+            EXPECT_LE(metrics.horizontalAdvance(edit->text()) + 4, edit->contentsRect().width());
+            EXPECT_LE(metrics.height(), edit->contentsRect().height());
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 0);
 }
 
 // --- Accessibility -----------------------------------------------------------

@@ -440,6 +440,8 @@ TEST_F(Behaviour, TheAboutBoxIsModelessAndTheMainWindowStaysUsable)
 
 TEST_F(Behaviour, AboutChosenTwiceGivesOneBoxBroughtToTheFront)
 {
+    if (const std::string reason = driver->no_activation_by_the_program(); !reason.empty())
+        GTEST_SKIP() << reason;
     open_about();
     driver->activate(main_window);
     ASSERT_THAT(driver->windows(), ElementsAre(main_window, about_box));

@@ -73,6 +73,9 @@ public:
     // a minimise button.
     virtual void minimise(std::string_view window) = 0;
     virtual bool minimised(std::string_view window) = 0;
+    // Why the program cannot bring its own windows forward on this desktop;
+    // empty where it can.
+    virtual std::string no_activation_by_the_program() { return {}; }
 
     // Runs `action`; every message box it opens is recorded, `while_open`
     // runs while the box is up, then the box is dismissed with its OK.

@@ -21,6 +21,7 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 #include "app/project1.h"
@@ -45,6 +46,42 @@ void quieter(QtMsgType type, const QMessageLogContext& context, const QString& m
     else
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+
+// On Wayland the compositor gives the keyboard focus, to a seat, and no
+// client can take it; the headless compositor of the tests has no seat at
+// all. There the driver gives the focus as a compositor would: to each new
+// window, to the window the user activates, and to the next window when the
+// active one goes.
+bool platform_gives_focus()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QWindow* active_window()
+{
+    if (QWindow* window = QGuiApplication::focusWindow())
+        return window;
+    QWidget* widget = QApplication::activeWindow();
+    return widget && widget->isVisible() ? widget->windowHandle() : nullptr;
+}
+
+// Reports each top-level window that is shown.
+class ShownWindows : public QObject {
+public:
+    std::function<void(QWidget*)> shown;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && shown)
+                shown(widget);
+        }
+        return false;
+    }
+};
 
 QApplication& application()
 {
@@ -109,7 +146,7 @@ private:
         // see it before answering; a box that never does is answered anyway.
         const int polls = box->property("polls").toInt() + 1;
         box->setProperty("polls", polls);
-        if (QGuiApplication::focusWindow() != box->windowHandle() && polls < 100)
+        if (active_window() != box->windowHandle() && polls < 100)
             return;
         box->setProperty("answered", true);
         const Message message{box->windowTitle().toStdString(), box->text().toStdString()};
@@ -162,6 +199,16 @@ public:
             std::erase_if(activated_, [window](const QPointer<QWindow>& seen) { return !seen || seen == window; });
             activated_.insert(activated_.begin(), window);
         });
+        if (!platform_gives_focus()) {
+            shown_.shown = [this](QWidget* window) {
+                // Once the window is up, as a compositor would see it.
+                QTimer::singleShot(0, &shown_, [this, guard = QPointer<QWidget>(window)] {
+                    if (guard && guard->isVisible())
+                        give_focus(guard);
+                });
+            };
+            qApp->installEventFilter(&shown_);
+        }
     }
 
     ~QtDriver() override
@@ -312,7 +359,10 @@ public:
     {
         QWidget* window = find_window(caption);
         window->raise();
-        window->activateWindow();
+        if (platform_gives_focus())
+            window->activateWindow();
+        else
+            give_focus(window);
         settle();
     }
 
@@ -323,6 +373,13 @@ public:
     }
 
     bool minimised(std::string_view caption) override { return find_window(caption)->isMinimized(); }
+
+    std::string no_activation_by_the_program() override
+    {
+        if (platform_gives_focus())
+            return {};
+        return "on Wayland only the compositor activates and raises windows; a client asking for it is not heard";
+    }
 
     std::vector<Message> answering_messages(const std::function<void()>& action,
                                             const std::function<void()>& while_open) override
@@ -377,7 +434,7 @@ private:
     // otherwise to the active window.
     void key_click(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
     {
-        QWindow* target = QGuiApplication::focusWindow();
+        QWindow* target = active_window();
         if (QWidget* popup = QApplication::activePopupWidget())
             target = popup->windowHandle();
         if (!target)
@@ -400,9 +457,12 @@ private:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             // The offscreen platform has no window manager to activate the
             // next window when the active one goes; do as one would.
-            if (!QGuiApplication::focusWindow() && !QApplication::activePopupWidget()) {
+            if (!active_window() && !QApplication::activePopupWidget()) {
                 if (const auto open = visible_windows(); !open.empty()) {
-                    open.front()->activateWindow();
+                    if (platform_gives_focus())
+                        open.front()->activateWindow();
+                    else
+                        give_focus(open.front());
                     QCoreApplication::processEvents();
                 }
             }
@@ -416,6 +476,17 @@ private:
         }
     }
 
+    // Where the platform gives no focus: the keyboard to `window`, as the
+    // compositor's focus would, and the window in front.
+    void give_focus(QWidget* window)
+    {
+        QApplication::setActiveWindow(window);
+        QWindow* handle = window->windowHandle();
+        std::erase_if(activated_, [handle](const QPointer<QWindow>& seen) { return !seen || seen == handle; });
+        activated_.insert(activated_.begin(), handle);
+    }
+
+    ShownWindows shown_;
     DrivenWindowSystem windows_;
     platform::Services services_;
     std::unique_ptr<Project1> app_ = std::make_unique<Project1>(services_);

@@ -144,15 +144,22 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
     EXPECT_EQ(rect.bottom - rect.top, MulDiv(345, 144, 1440));
 }
 
-// The client area as the window draws it, read back from a bitmap.
+// The client area as the window draws it, read back from a bitmap; with
+// `whole`, the window with its edges.
 class PrintedClient {
 public:
-    explicit PrintedClient(HWND hwnd)
+    explicit PrintedClient(HWND hwnd, bool whole = false)
     {
         RECT client;
         GetClientRect(hwnd, &client);
         width_ = client.right;
         height_ = client.bottom;
+        if (whole) {
+            RECT window;
+            GetWindowRect(hwnd, &window);
+            width_ = window.right - window.left;
+            height_ = window.bottom - window.top;
+        }
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width_;
@@ -162,7 +169,10 @@ public:
         dc_ = CreateCompatibleDC(nullptr);
         bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
         old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
+        if (whole)
+            SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(dc_), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        else
+            SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
         GdiFlush();
     }
     ~PrintedClient()
@@ -241,6 +251,212 @@ TEST_F(WindowTest, AboutPictureIsDrawnWithItsTransparentParts)
             (printed.at(x, y) == face ? background : drawn) += 1;
     EXPECT_GT(background, 0) << "the mask lets the background show through";
     EXPECT_GT(drawn, 0) << "the picture is drawn";
+}
+
+// --- Any DPI -------------------------------------------------------------------
+
+// The tests also run with the prefix's DPI raised (LogPixels), which
+// TALVANE_EXPECTED_DPI then names.
+UINT expected_dpi()
+{
+    const char* value = std::getenv("TALVANE_EXPECTED_DPI");
+    const int dpi = value ? std::atoi(value) : 0;
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE window_size(HWND hwnd)
+{
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The About picture and its sunken edge at `dpi`: 32 and 2 pixels at 96 DPI.
+void expect_picture_box_at(HWND about, UINT dpi)
+{
+    HWND picture = platform::win32::find_control(about, "picIcon");
+    ASSERT_NE(picture, nullptr);
+    const int side = MulDiv(36, static_cast<int>(dpi), 96), inner = MulDiv(32, static_cast<int>(dpi), 96);
+    const SIZE outside = window_size(picture), inside = client_size(picture);
+    EXPECT_EQ(outside.cx, side);
+    EXPECT_EQ(outside.cy, side);
+    EXPECT_EQ(inside.cx, inner);
+    EXPECT_EQ(inside.cy, inner);
+
+    const int edge = (side - inner) / 2, outer = (edge + 1) / 2;
+    const PrintedClient printed(picture, true);
+    struct Case {
+        const char* what;
+        int x, y;
+        int colour;
+    };
+    const Case cases[] = {
+        {"outer band, top left", 0, 0, COLOR_BTNSHADOW},
+        {"outer band, left", outer - 1, side / 2, COLOR_BTNSHADOW},
+        {"outer band, bottom", side / 2, side - 1, COLOR_BTNHIGHLIGHT},
+        {"outer band, right", side - outer, side / 2, COLOR_BTNHIGHLIGHT},
+        {"inner band, top", side / 2, outer, COLOR_3DDKSHADOW},
+        {"inner band, left", edge - 1, side / 2, COLOR_3DDKSHADOW},
+        {"inner band, bottom", side / 2, side - edge, COLOR_3DLIGHT},
+        {"inner band, right", side - outer - 1, side / 2, COLOR_3DLIGHT},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(printed.at(c.x, c.y), GetSysColor(c.colour)) << c.what << " at " << c.x << "," << c.y;
+}
+
+TEST_F(WindowTest, LaidOutInPixelsOfTheSystemDpi)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    const UINT dpi = expected_dpi();
+    struct Case {
+        const wchar_t* caption;
+        const platform::Layout& layout;
+    };
+    for (const Case& c :
+         {Case{L"Talvane 5.01", form1_layout::layout}, Case{L"About Talvane 5.01", form2_layout::layout}}) {
+        HWND hwnd = find_window(c.caption);
+        ASSERT_NE(hwnd, nullptr);
+        ASSERT_EQ(GetDpiForWindow(hwnd), dpi);
+        const SIZE size = client_size(hwnd);
+        EXPECT_EQ(size.cx, MulDiv(c.layout.client_width, static_cast<int>(dpi), 1440));
+        EXPECT_EQ(size.cy, MulDiv(c.layout.client_height, static_cast<int>(dpi), 1440));
+    }
+    expect_picture_box_at(find_window(L"About Talvane 5.01"), dpi);
+}
+
+TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
+{
+    auto window = windows.create_window(form2_layout::layout);
+    HWND hwnd = find_window(L"About Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    for (UINT dpi : {192u, 144u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT suggested;
+        GetWindowRect(hwnd, &suggested);
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        expect_picture_box_at(hwnd, dpi);
+    }
+}
+
+std::wstring window_text(HWND hwnd)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A control's text in the control's own font.
+class TextMeasure {
+public:
+    explicit TextMeasure(HWND control) : control_(control), dc_(GetDC(control))
+    {
+        old_ = SelectObject(dc_, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    }
+    ~TextMeasure()
+    {
+        SelectObject(dc_, old_);
+        ReleaseDC(control_, dc_);
+    }
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    SIZE extent(const std::wstring& text) const
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+        return size;
+    }
+    // Wrapped within `width`, as a label wraps it.
+    SIZE wrapped(const std::wstring& text, int width) const
+    {
+        RECT rect{0, 0, width, 0};
+        DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        return {rect.right, rect.bottom};
+    }
+
+private:
+    HWND control_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+std::wstring without_ampersand(std::wstring text)
+{
+    std::erase(text, L'&');
+    return text;
+}
+
+// Each text, measured with GetTextExtentPoint32 in the font the control
+// draws it in, within the room the control gives it.
+TEST_F(WindowTest, NoCaptionIsCut)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    const int dpi = static_cast<int>(expected_dpi());
+    // A push button draws its text inside its edge and its focus rectangle.
+    const int button_margin = MulDiv(3, dpi, 96);
+    int measured = 0;
+    for (const platform::Layout* layout : {&form1_layout::layout, &form2_layout::layout}) {
+        HWND top = find_window(layout == &form1_layout::layout ? L"Talvane 5.01" : L"About Talvane 5.01");
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(GetDpiForWindow(top), expected_dpi());
+        for (const platform::Control& control : layout->controls) {
+            SCOPED_TRACE(std::string(control.name));
+            HWND hwnd = platform::win32::find_control(top, control.name);
+            ASSERT_NE(hwnd, nullptr);
+            if (control.kind != platform::ControlKind::picture_box) {
+                ASSERT_NE(SendMessageW(hwnd, WM_GETFONT, 0, 0), 0) << "drawn in the system font";
+            }
+            const SIZE room = client_size(hwnd);
+            switch (control.kind) {
+            case platform::ControlKind::button: {
+                const SIZE text = TextMeasure(hwnd).extent(without_ampersand(window_text(hwnd)));
+                EXPECT_LE(text.cx + 2 * button_margin, room.cx);
+                EXPECT_LE(text.cy + 2 * button_margin, room.cy);
+                ++measured;
+                break;
+            }
+            case platform::ControlKind::label: {
+                const SIZE text = TextMeasure(hwnd).wrapped(window_text(hwnd), room.cx);
+                EXPECT_LE(text.cx, room.cx);
+                EXPECT_LE(text.cy, room.cy) << "the wrapped text is cut at the bottom";
+                ++measured;
+                break;
+            }
+            case platform::ControlKind::list_box: {
+                const auto length = SendMessageW(hwnd, LB_GETTEXTLEN, 0, 0);
+                ASSERT_GT(length, 0);
+                std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+                SendMessageW(hwnd, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item.data()));
+                item.resize(static_cast<std::size_t>(length));
+                const SIZE text = TextMeasure(hwnd).extent(item);
+                RECT line{};
+                SendMessageW(hwnd, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&line));
+                EXPECT_LE(text.cx, line.right - line.left);
+                EXPECT_LE(text.cy, line.bottom - line.top);
+                ++measured;
+                break;
+            }
+            case platform::ControlKind::combo_box: {
+                COMBOBOXINFO info{};
+                info.cbSize = sizeof info;
+                ASSERT_TRUE(GetComboBoxInfo(hwnd, &info));
+                ASSERT_NE(info.hwndItem, nullptr);
+                const SIZE text = TextMeasure(info.hwndItem).extent(window_text(info.hwndItem));
+                const auto margins = SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+                const SIZE field = client_size(info.hwndItem);
+                EXPECT_LE(text.cx + LOWORD(margins) + HIWORD(margins), field.cx);
+                EXPECT_LE(text.cy, field.cy);
+                ++measured;
+                break;
+            }
+            case platform::ControlKind::picture_box:
+                break;
+            }
+        }
+    }
+    EXPECT_GT(measured, 0);
 }
 
 struct SeenBox {
