@@ -8,7 +8,7 @@ set -euo pipefail
 
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick desktop-file-utils)
-windows=(g++-mingw-w64-x86-64 wine wine64)
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 dbus weston)

@@ -57,7 +57,9 @@ cmake --build --preset windows --target talvane
 stage="$root/build/windows/msi-stage"
 rm -rf "$stage"
 mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/talvane.exe" build/windows/talvane.exe
+# strip stamps the time into the PE header; the last commit's time makes the same tree give the same file.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}" \
+    x86_64-w64-mingw32-strip -o "$stage/talvane.exe" build/windows/talvane.exe
 cp build/windows/platform/win32/talvane.ico "$stage/talvane.ico"
 cp LICENSE "$stage/LICENSE.txt"
 

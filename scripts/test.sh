@@ -11,6 +11,7 @@ if ! bash scripts/install-deps.sh all; then
 fi
 
 parts=(test-linux test-sanitizers fuzz test-windows)
+parts+=(test-msi)
 
 results=()
 failed=0
