@@ -15,7 +15,17 @@ version="$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)"
 # The next minor version, written with as many digits: 5.01 -> 5.02.
 newer="$(awk -v v="$version" 'BEGIN { split(v, p, "."); printf "%d.%0*d\n", p[1], length(p[2]), p[2] + 1 }')"
 msi="$root/build/package/talvane-$version-x64.msi"
+
+. scripts/wine-lib.sh
+. scripts/xvfb-lib.sh
 work="$(mktemp -d /tmp/talvane-msi.XXXXXX)"
+cleanup()
+{
+    remove_prefix
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
 newer_msi="$work/talvane-$newer-x64.msi"
 stage="$root/build/windows/msi-stage"
 
@@ -38,8 +48,8 @@ echo "test-msi: the guard against wixl's warnings"
 sed 's/<MajorUpgrade /<MajorUpgrade AllowSameVersionUpgrades="yes" /' packaging/windows/talvane.wxs >"$work/warns.wxs"
 if bash scripts/package-msi.sh --wxs "$work/warns.wxs" --output "$work/warns.msi" >"$work/warns.log" 2>&1; then
     bad "package-msi.sh succeeded with an attribute that wixl skips"
-elif [ -e "$work/warns.msi" ]; then
-    bad "package-msi.sh failed but left $work/warns.msi"
+elif [ -e "$work/warns.msi" ] || ! grep -q 'every warning is taken as a failure' "$work/warns.log"; then
+    bad "package-msi.sh failed otherwise than on the warning, or left $work/warns.msi"
 else
     ok "package-msi.sh fails and writes nothing when wixl warns"
 fi
@@ -49,15 +59,6 @@ echo "test-msi: $msi ($(stat -c %s "$msi") bytes) and a $newer build of the same
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -municode -static \
     tests/msi/shortcut_info.cpp -lole32 -luuid -o "$work/shortcut_info.exe"
 
-. scripts/wine-lib.sh
-. scripts/xvfb-lib.sh
-cleanup()
-{
-    remove_prefix
-    stop_xvfb
-    rm -rf "$work"
-}
-trap cleanup EXIT
 make_prefix null
 
 # ---- the registry and the files, as text ----
