@@ -102,8 +102,12 @@ value()
 # - Wine's graphics driver registers the display adapter and the monitors anew on every start;
 # - Windows Installer keeps its empty registration keys and its package folder once it has run, as Windows does.
 # A key of ours under any of these, or a value in those empty keys, still shows.
-volatile_keys='^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\\{4D36E96(8|E)-E325-11CE-BFC1-08002BE10318\}(\\[0-9]{4})?'$'\t'
-installer_keys='^HKEY_LOCAL_MACHINE\\Software\\(Classes\\Installer(\\(Features|Products|UpgradeCodes))?|Microsoft\\Windows\\CurrentVersion\\Installer\\(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))'$'\t''$'
+volatile_keys='^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\'
+volatile_keys+='\{4D36E96(8|E)-E325-11CE-BFC1-08002BE10318\}(\\[0-9]{4})?'$'\t'
+installer_keys='^HKEY_LOCAL_MACHINE\\Software\\(Classes\\Installer(\\(Features|Products|UpgradeCodes))?'
+installer_keys+='|Microsoft\\Windows\\CurrentVersion\\Installer\\'
+installer_keys+='(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))'
+installer_keys+=$'\t$'
 installer_folder='^\./windows/Installer$'
 
 # differences BEFORE AFTER: what AFTER has or lacks against BEFORE, Wine's own changes left out.
@@ -177,7 +181,8 @@ files "$work/before.files"
 echo "test-msi: install $version"
 check "msiexec /i $(basename "$msi") /qn exits 0" msiexec "$work/install.log" /i "$(winepath_of "$msi")"
 settle
-check "talvane.exe in Program Files\\Talvane is the stripped program" cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"
+check "talvane.exe in Program Files\\Talvane is the stripped program" \
+    cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"
 check "LICENSE.txt beside it is the licence" cmp -s "$program_files/LICENSE.txt" LICENSE
 
 mapfile -t links < <(shortcuts)
@@ -194,16 +199,18 @@ fi
 registry "$work/installed.registry"
 files "$work/installed.files"
 mapfile -t installed < <(entries "$work/installed.registry")
-product_code="${installed[0]%%$'\t'*}"
+installed_entry="${installed[0]:-}"
+product_code="${installed_entry%%$'\t'*}"
 check "one Add/Remove Programs entry \"Talvane\", version $version" \
-    test "${#installed[@]}" -eq 1 -a "${installed[0]#*$'\t'}" = "$version"
+    test "${#installed[@]}" -eq 1 -a "${installed_entry#*$'\t'}" = "$version"
 key="$uninstall_key\\$product_code"
 check "its publisher, no modify, no repair, the licence" test \
     "$(value "$work/installed.registry" "$key" Publisher)|$(value "$work/installed.registry" "$key" NoModify)|$(
         value "$work/installed.registry" "$key" NoRepair)|$(value "$work/installed.registry" "$key" Comments)" = \
     '"The Talvane developers"|dword:00000001|dword:00000001|"MIT License. Copyright (c) 2026 The Talvane developers"'
 # Wine writes no DisplayIcon: the product's icon is where Windows Installer files it for Add/Remove Programs.
-icon="$(value "$work/installed.registry" "HKEY_LOCAL_MACHINE\\Software\\Classes\\Installer\\Products\\$(packed "$product_code")" ProductIcon)"
+products_key='HKEY_LOCAL_MACHINE\Software\Classes\Installer\Products'
+icon="$(value "$work/installed.registry" "$products_key\\$(packed "$product_code")" ProductIcon)"
 icon="${icon#\"}"
 icon="${icon%\"}"
 icon="${icon//\\\\/\\}"
@@ -273,8 +280,10 @@ check "msiexec /i $(basename "$newer_msi") /qn exits 0" msiexec "$work/upgrade.l
 settle
 registry "$work/upgraded.registry"
 mapfile -t upgraded < <(entries "$work/upgraded.registry")
+upgraded_entry="${upgraded[0]:-}"
+newer_code="${upgraded_entry%%$'\t'*}"
 check "one entry left, version $newer, a new product code" \
-    test "${#upgraded[@]}" -eq 1 -a "${upgraded[0]#*$'\t'}" = "$newer" -a "${upgraded[0]%%$'\t'*}" != "$product_code"
+    test "${#upgraded[@]}" -eq 1 -a "${upgraded_entry#*$'\t'}" = "$newer" -a "$newer_code" != "$product_code"
 check "talvane.exe still installed" cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"
 
 echo "test-msi: the $version build over $newer"
@@ -284,7 +293,7 @@ settle
 check "msiexec refuses it (exit $status)" test "$status" -eq 67 -o "$status" -eq 1603
 # Wine's msi writes no text of a failed launch condition to the log: the log shows the newer product found and
 # the install stopped at the launch conditions, before any file; the package holds the message for that case.
-newer_found="$(grep -c "^Property(S): WIX_DOWNGRADE_DETECTED = ${upgraded[0]%%$'\t'*}\$" "$work/downgrade.log" || true)"
+newer_found="$(grep -c "^Property(S): WIX_DOWNGRADE_DETECTED = $newer_code\$" "$work/downgrade.log" || true)"
 check "stopped by the launch condition on the newer version, before copying any file" test "$newer_found" -ge 1 -a \
     "$(grep -c 'LaunchConditions\. Return value 0\.$' "$work/downgrade.log")" -ge 1 -a \
     "$(grep -c 'Action start .*: InstallFiles\.$' "$work/downgrade.log")" -eq 0
@@ -293,12 +302,12 @@ check "the message for that case: \"A newer version of Talvane is already instal
     <(msiinfo export "$msi" LaunchCondition | tr -d '\r')
 registry "$work/refused.registry"
 mapfile -t refused < <(entries "$work/refused.registry")
-check "still one entry, version $newer" test "${#refused[@]}" -eq 1 -a "${refused[0]}" = "${upgraded[0]}"
+check "still one entry, version $newer" test "${#refused[@]}" -eq 1 -a "${refused[0]:-}" = "$upgraded_entry"
 check "talvane.exe still installed" cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"
 
 # ---- uninstall ----
 echo "test-msi: uninstall"
-check "msiexec /x ${upgraded[0]%%$'\t'*} /qn exits 0" msiexec "$work/uninstall.log" /x "${upgraded[0]%%$'\t'*}"
+check "msiexec /x $newer_code /qn exits 0" msiexec "$work/uninstall.log" /x "$newer_code"
 settle
 registry "$work/after.registry"
 files "$work/after.files"
