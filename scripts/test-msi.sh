@@ -55,6 +55,10 @@ else
 fi
 bash scripts/package-msi.sh --version "$newer" --output "$newer_msi" >/dev/null
 echo "test-msi: $msi ($(stat -c %s "$msi") bytes) and a $newer build of the same program"
+msiinfo suminfo "$msi" >"$work/suminfo.txt"
+check "the package is for x64" grep -qxF -e 'Template: x64;1033' "$work/suminfo.txt"
+check "the package names its licence" \
+    grep -qxF 'Comments: MIT License. Copyright (c) 2026 The Talvane developers' "$work/suminfo.txt"
 
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -municode -static \
     tests/msi/shortcut_info.cpp -lole32 -luuid -o "$work/shortcut_info.exe"
