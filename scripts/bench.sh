@@ -207,6 +207,15 @@ else
         "$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1024 }')"
 fi
 
+msi="$build/talvane-x64.msi"
+if command -v wixl >/dev/null 2>&1 && bash scripts/package-msi.sh --output "$msi" >>"$log" 2>&1; then
+    size=$(stat -c %s "$msi")
+    printf '  %-44s %8s bytes (%s KiB)   target < 400 KiB\n' "Windows installer talvane-x64.msi" "$size" \
+        "$(awk -v s="$size" 'BEGIN { printf "%.1f", s / 1024 }')"
+else
+    echo "  Windows installer talvane-x64.msi             not built"
+fi
+
 # ---- About box cycle ----
 echo
 echo "About box open and close, real Qt backend offscreen"

@@ -10,7 +10,7 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgte
     libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
 # the test driver closes windows through Qt's platform interface, whose headers are private
 linux+=(qt6-base-private-dev)
-windows=(g++-mingw-w64-x86-64 wine wine64)
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 dbus weston)

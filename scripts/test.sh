@@ -10,7 +10,7 @@ if ! bash scripts/install-deps.sh all; then
     exit 1
 fi
 
-parts=(test-linux test-x11-wm test-wayland test-sanitizers fuzz test-windows test-deb)
+parts=(test-linux test-x11-wm test-wayland test-sanitizers fuzz test-windows test-deb test-msi)
 
 results=()
 failed=0

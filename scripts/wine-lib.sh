@@ -2,6 +2,8 @@
 
 export WINEDEBUG=-all
 export WINEARCH=win64
+# Keeps Wine from writing menu entries and file associations for the prefix into the real home.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 WINE=""
 WINESERVER=""
 
@@ -37,6 +39,13 @@ make_prefix()
     # Without a window manager Wine waits for one each time a window hides; Managed=N stops that.
     "$WINE" wineboot -i >/dev/null 2>&1
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+    # Debian's Wine looks for its own fonts (package fonts-wine) only in the prefix's Fonts folder; without
+    # Marlett the title bar's buttons show as letters.
+    if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+        cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    else
+        echo "wine: no /usr/share/wine/fonts/marlett.ttf (apt-get install fonts-wine)" >&2
+    fi
     if [ "$graphics" = null ]; then
         "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
     fi
