@@ -454,6 +454,9 @@ TEST_F(Behaviour, AboutChosenTwiceGivesOneBoxBroughtToTheFront)
 // it has no task-bar entry to bring it back by.
 TEST_F(Behaviour, AboutChosenWhileTheBoxIsMinimisedBringsThatBoxBack)
 {
+    // Wayland also tells a client nothing of its minimised state, and gives it no way out of it.
+    if (const std::string reason = driver->no_activation_by_the_program(); !reason.empty())
+        GTEST_SKIP() << reason;
     open_about();
     driver->minimise(about_box);
     ASSERT_TRUE(driver->minimised(about_box));
