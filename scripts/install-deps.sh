@@ -6,15 +6,14 @@
 # packaging: what builds and checks the Debian package and the Windows installer
 set -euo pipefail
 
-linux=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libgtest-dev libgmock-dev libbenchmark-dev
-    libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
-# the test driver closes windows through Qt's platform interface, whose headers are private
-linux+=(qt6-base-private-dev)
+# qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
+linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgtest-dev
+    libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 dbus weston)
-packaging=(dpkg-dev fakeroot file lintian appstream desktop-file-utils wixl msitools fonts-wine)
+packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
 
 case "${1:-linux}" in
     linux) wanted=("${linux[@]}") ;;
