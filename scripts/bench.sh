@@ -21,6 +21,7 @@ cmake --build "$build" -j"$(nproc)" --target talvane launch_watch floor_xlib flo
 : >"$log"
 
 . scripts/xvfb-lib.sh
+. scripts/version-lib.sh
 wine_prefix=""
 cleanup()
 {
@@ -103,7 +104,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$build/runtime}"
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 # The Debian package's program: the installed one when the package is installed, else the same file unpacked.
-deb="$root/build/package/talvane_$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)_amd64.deb"
+deb="$root/build/package/talvane_$(version_h TALVANE_VERSION)_amd64.deb"
 deb_program=""
 deb_label=""
 deb_launch=()

@@ -23,12 +23,9 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-define()
-{
-    sed -n "s/^#define $1 \"\\(.*\\)\"\$/\\1/p" app/version.h
-}
-name="$(define TALVANE_TITLE)"
-version="${version:-$(define TALVANE_VERSION)}"
+. scripts/version-lib.sh
+name="$(version_h TALVANE_TITLE)"
+version="${version:-$(version_h TALVANE_VERSION)}"
 # Windows Installer compares major.minor.build; anything else it would misread.
 if [ -z "$name" ] || ! [[ "$version" =~ ^[0-9]{1,3}\.[0-9]{1,3}(\.[0-9]{1,5})?$ ]]; then
     echo "package-msi: no usable title or version ('$name', '$version') in app/version.h or --version" >&2

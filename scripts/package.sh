@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+. scripts/version-lib.sh
 
 for part in package-deb package-msi; do
     if [ ! -f "scripts/$part.sh" ]; then
@@ -14,7 +15,7 @@ done
 bash scripts/package-deb.sh
 bash scripts/package-msi.sh
 
-version="$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)"
+version="$(version_h TALVANE_VERSION)"
 for package in "build/package/talvane_${version}_amd64.deb" "build/package/talvane-${version}-x64.msi"; do
     if [ ! -f "$package" ]; then
         echo "package: $package was not made" >&2

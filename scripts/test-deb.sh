@@ -19,7 +19,8 @@ fi
 
 bash scripts/package-deb.sh
 
-version="$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)"
+. scripts/version-lib.sh
+version="$(version_h TALVANE_VERSION)"
 deb="$root/build/package/talvane_${version}_amd64.deb"
 [ -f "$deb" ] || { echo "test-deb: no $deb" >&2; exit 1; }
 

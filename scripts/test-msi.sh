@@ -11,7 +11,8 @@ cd "$root"
 bash scripts/install-deps.sh packaging  # wixl, Wine and its fonts, Xvfb, xdotool
 bash scripts/package-msi.sh
 
-version="$(sed -n 's/^#define TALVANE_VERSION "\(.*\)"$/\1/p' app/version.h)"
+. scripts/version-lib.sh
+version="$(version_h TALVANE_VERSION)"
 # The next minor version, written with as many digits: 5.01 -> 5.02.
 newer="$(awk -v v="$version" 'BEGIN { split(v, p, "."); printf "%d.%0*d\n", p[1], length(p[2]), p[2] + 1 }')"
 msi="$root/build/package/talvane-$version-x64.msi"
