@@ -262,12 +262,10 @@ EOF
 }
 
 # No window manager, but a panel's worth of the screen kept free, at an odd offset that logical pixels at scale 2
-# cannot hit. The root window's properties live as long as some client stays connected.
+# cannot hit.
 start_panel()
 {
-    xprop -root -spy _NET_WORKAREA >/dev/null 2>&1 &
-    WM_PID=$!
-    wait_until 5 eval 'xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,101,1280,899 && xprop -root _NET_WORKAREA | grep -q 101'
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,101,1280,899
     xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA
 }
 

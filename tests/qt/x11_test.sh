@@ -9,11 +9,9 @@ check="$1" root="$2" program="$3" qt_tests="$4"
 
 . "$root/scripts/xvfb-lib.sh"
 work="$(mktemp -d)"
-HOLDER_PID=""
 cleanup()
 {
     stop_pid "$TALVANE_PID"
-    stop_pid "$HOLDER_PID"
     stop_xvfb
     rm -rf "$work"
 }
@@ -55,14 +53,7 @@ name)
     [ "$class" = 'WM_CLASS(STRING) = "renamed-talvane", "talvane"' ] || fail "window class of the renamed copy"
     ;;
 dpi)
-    # The X server forgets its resources when its last client goes: one stays connected.
-    xprop -root -spy >/dev/null 2>&1 &
-    HOLDER_PID=$!
-    for _ in $(seq 50); do
-        echo 'Xft.dpi: 192' | xrdb -nocpp -merge
-        xrdb -query | grep -q '^Xft.dpi:.*192$' && break
-        sleep 0.1
-    done
+    echo 'Xft.dpi: 192' | xrdb -nocpp -merge
     xrdb -query | grep -q '^Xft.dpi:.*192$' || fail "Xft.dpi did not reach the X server"
     for scaling in 1 0; do
         start env QT_ENABLE_HIGHDPI_SCALING=$scaling "$program"
