@@ -83,13 +83,14 @@ std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, x
 
 // The frame that the window manager will put round `window`, asked for before
 // the window is mapped so that it is placed once, without a jump.
-Extents frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root)
+Extents frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root,
+                      const std::vector<std::uint32_t>& supported)
 {
     const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
     if (auto extents = known_extents(c, window, name))
         return *extents;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!contains(property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM), request))
+    if (!contains(supported, request))
         return {};
 
     xcb_client_message_event_t message{};
@@ -112,7 +113,8 @@ Extents frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t roo
 }
 
 // The part of the window's screen that windows may cover, in device pixels.
-QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen)
+QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen,
+                const std::vector<std::uint32_t>& supported)
 {
     // Qt keeps a screen's top-left corner in device pixels and scales what
     // lies inside it.
@@ -128,7 +130,7 @@ QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen)
     // read as Qt reads it: only from a window manager that says it keeps it up
     // to date. It spans every screen, so it is cut to this one.
     const xcb_atom_t workarea = atom(c, "_NET_WORKAREA");
-    if (!contains(property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM), workarea))
+    if (!contains(supported, workarea))
         return to_device(screen.availableGeometry());
     const auto desktop = property(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
     const std::size_t index = desktop.empty() ? 0 : desktop.front();
@@ -156,8 +158,10 @@ void centre_frame(xcb_connection_t* c, QWindow& window)
     if (!geometry)
         return;
 
-    const Extents frame = frame_extents(c, id, geometry->root);
-    const QRect area = work_area(c, geometry->root, *screen);
+    // What the window manager says it does, read once for both questions.
+    const auto supported = property(c, geometry->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const Extents frame = frame_extents(c, id, geometry->root, supported);
+    const QRect area = work_area(c, geometry->root, *screen, supported);
     const int width = geometry->width + frame.left + frame.right;
     const int height = geometry->height + frame.top + frame.bottom;
     // A window larger than the area keeps its title bar on the screen.
