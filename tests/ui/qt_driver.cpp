@@ -194,10 +194,8 @@ public:
         : services_{windows_, registry, processes, files}
     {
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &answerer_, [this](QWindow* window) {
-            if (!window)
-                return;
-            std::erase_if(activated_, [window](const QPointer<QWindow>& seen) { return !seen || seen == window; });
-            activated_.insert(activated_.begin(), window);
+            if (window)
+                put_in_front(window);
         });
         if (!platform_gives_focus()) {
             shown_.shown = [this](QWidget* window) {
@@ -481,9 +479,13 @@ private:
     void give_focus(QWidget* window)
     {
         QApplication::setActiveWindow(window);
-        QWindow* handle = window->windowHandle();
-        std::erase_if(activated_, [handle](const QPointer<QWindow>& seen) { return !seen || seen == handle; });
-        activated_.insert(activated_.begin(), handle);
+        put_in_front(window->windowHandle());
+    }
+
+    void put_in_front(QWindow* window)
+    {
+        std::erase_if(activated_, [window](const QPointer<QWindow>& seen) { return !seen || seen == window; });
+        activated_.insert(activated_.begin(), window);
     }
 
     ShownWindows shown_;
