@@ -48,10 +48,7 @@ sleep 1
 import -window root -crop "$area" +repage "png:$shot"
 echo "run-windows: screenshot of window $id saved in $shot"
 
-# Help > About by its access keys, as a user would.
-xdotool key --clearmodifiers alt+h
-sleep 0.3
-xdotool key b
+choose_help_about
 if about="$(wait_for_window "$talvane_pid" '^About Talvane 5\.01$' 10)"; then
     shot="$root/build/windows/screenshot-about.png"
     sleep 1

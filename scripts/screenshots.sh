@@ -14,11 +14,8 @@ start_talvane_on_xvfb build/linux/talvane
 main="$MAIN_WINDOW"
 capture_window "$main" docs/screenshots/main-window.png
 
-# Help > About by its access keys, as a user would.
 xdotool windowfocus --sync "$main"
-xdotool key alt+h
-sleep 0.3
-xdotool key b
+choose_help_about
 about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"
 capture_window "$about" docs/screenshots/about-box.png
 

@@ -149,9 +149,7 @@ TALVANE_PID=$!
 main="$(wait_for_window "$TALVANE_PID" "^Talvane ${version//./\\.}\$" 30)" || fail "no window 'Talvane $version'"
 ok "the installed program opens 'Talvane $version'"
 xdotool windowfocus --sync "$main"
-xdotool key alt+h
-sleep 0.3
-xdotool key b
+choose_help_about
 about="$(wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 10)" || fail "no About box"
 xdotool windowfocus --sync "$about"
 xdotool key alt+s

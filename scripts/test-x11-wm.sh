@@ -204,9 +204,7 @@ check_about_brought_back() # MAIN ABOUT
     fi
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     wait_until 2 is_active "$main"
-    xdotool key --clearmodifiers alt+h
-    sleep 0.3
-    xdotool key b
+    choose_help_about
     if wait_until 3 state_is "$about" Normal; then
         pass "Help > About restores the minimised About box"
     else
@@ -325,9 +323,7 @@ run_under() # WM
         check_placed_once "main window" "$main" "$first"
         wait_until 3 is_active "$main" || [ "$wm" = none ] || [ "$wm" = panel ]
         check_centred "main window" "$main"
-        xdotool key --clearmodifiers alt+h
-        sleep 0.3
-        xdotool key b
+        choose_help_about
         if ! about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
             fail "$wm, scale $scale: no About box after Help > About"
         else

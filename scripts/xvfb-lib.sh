@@ -79,6 +79,14 @@ wait_for_window()
     return 1
 }
 
+# Help > About by its access keys, as a user would, in the window that has the keyboard.
+choose_help_about()
+{
+    xdotool key --clearmodifiers alt+h
+    sleep 0.3
+    xdotool key b
+}
+
 # Saves window ID as PNG, once it has had a moment to paint.
 capture_window()
 {
