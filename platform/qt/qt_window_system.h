@@ -28,6 +28,13 @@ constexpr int pixels(int twips, int dpi)
     return static_cast<int>(scaled >= 0 ? (scaled + half) / twips_per_inch : -((-scaled + half) / twips_per_inch));
 }
 
+// Pixels of the 96-DPI design (a line's width, an edge) at `dpi`, rounded as
+// twips are.
+constexpr int design_pixels(int pixels_at_96, int dpi)
+{
+    return pixels(pixels_at_96 * (twips_per_inch / 96), dpi);
+}
+
 // The logical DPI that a widget's twips are turned into pixels at.
 int dpi_of(const QWidget& widget);
 

@@ -34,7 +34,7 @@ void ClientArea::paintEvent(QPaintEvent*)
                                           : palette().color(QPalette::WindowText);
         const int x1 = pixels(line.x1, dpi), y1 = pixels(line.y1, dpi);
         const int x2 = pixels(line.x2, dpi), y2 = pixels(line.y2, dpi);
-        const int width = std::max(pixels(line.width_pixels * (twips_per_inch / 96), dpi), 1);
+        const int width = std::max(design_pixels(line.width_pixels, dpi), 1);
         if (y1 == y2) {
             painter.fillRect(std::min(x1, x2), y1, std::abs(x2 - x1), width, colour);
         }
@@ -70,7 +70,7 @@ PictureBox::PictureBox(QPixmap picture, QWidget* parent) : QFrame(parent), pictu
 {
     // The border is drawn here, so that it grows with the DPI as the rest does.
     setFrameStyle(QFrame::NoFrame);
-    const int border = pixels(2 * (twips_per_inch / 96), dpi_of(*this));
+    const int border = design_pixels(2, dpi_of(*this));
     setContentsMargins(border, border, border, border);
 }
 
