@@ -18,7 +18,7 @@ inline constexpr Rgb white{255, 255, 255};
 
 // clang-format off
 inline constexpr Control controls[] = {
-    {.kind = picture_box, .name = "picIcon",    .left = 240,  .top = 240,  .width = 540,  .height = 540,  .tab_index = 1,
+    {.kind = picture_box, .name = "picIcon",    .accessible_name = TALVANE_TITLE, .left = 240,  .top = 240,  .width = 540,  .height = 540,  .tab_index = 1,
      .picture = platform::Picture::about_picture, .auto_size = true},
     {.kind = label,       .name = "Label1",     .caption = TALVANE_TITLE " ",
      .left = 1080, .top = 240,  .width = 1215, .height = 255},

@@ -37,18 +37,18 @@ inline constexpr std::string_view combo1_items[] = {
 
 // clang-format off
 inline constexpr Control controls[] = {
-    {.kind = list_box,    .name = "List1",     .items = list1_items,        .left = 120,  .top = 120,  .width = 2415, .height = 3375, .tab_index = 0},
+    {.kind = list_box,    .name = "List1",     .accessible_name = "Contacts", .items = list1_items, .left = 120,  .top = 120,  .width = 2415, .height = 3375, .tab_index = 0},
     {.kind = button,      .name = "Command1",  .caption = "Dial",           .left = 120,  .top = 3600, .width = 975,  .height = 375,  .tab_index = 1},
     {.kind = button,      .name = "Command2",  .caption = "Hang Up",        .left = 1560, .top = 3600, .width = 975,  .height = 375,  .tab_index = 2, .enabled = false},
     {.kind = button,      .name = "Command3",  .caption = "Add To Friends", .left = 120,  .top = 4080, .width = 2415, .height = 375,  .tab_index = 3},
-    {.kind = picture_box, .name = "Picture1",                               .left = 2760, .top = 120,  .width = 4695, .height = 3375, .tab_index = 4},
+    {.kind = picture_box, .name = "Picture1",  .accessible_name = "Video",  .left = 2760, .top = 120,  .width = 4695, .height = 3375, .tab_index = 4},
     {.kind = button,      .name = "Command4",  .caption = "Connect",        .left = 2760, .top = 3600, .width = 975,  .height = 375,  .tab_index = 5},
     {.kind = button,      .name = "Command5",  .caption = "Disconnect",     .left = 3840, .top = 3600, .width = 975,  .height = 375,  .tab_index = 6, .enabled = false},
     {.kind = button,      .name = "Command6",  .caption = "Listen",         .left = 6480, .top = 3600, .width = 975,  .height = 375,  .tab_index = 7},
     {.kind = button,      .name = "Command7",  .caption = "Speak",          .left = 5400, .top = 3600, .width = 975,  .height = 375,  .tab_index = 8},
     {.kind = button,      .name = "Command8",  .caption = "Ignore",         .left = 120,  .top = 4560, .width = 975,  .height = 375,  .tab_index = 9},
     {.kind = button,      .name = "Command9",  .caption = "UnIgnore",       .left = 1560, .top = 4560, .width = 975,  .height = 375,  .tab_index = 10},
-    {.kind = combo_box,   .name = "Combo1",    .caption = "Server", .items = combo1_items, .left = 2760, .top = 4200, .width = 2535, .height = 315, .tab_index = 11},
+    {.kind = combo_box,   .name = "Combo1",    .caption = "Server", .accessible_name = "Conference server", .items = combo1_items, .left = 2760, .top = 4200, .width = 2535, .height = 315, .tab_index = 11},
     {.kind = button,      .name = "Command10", .caption = "Connect",        .left = 5400, .top = 4200, .width = 975,  .height = 375,  .tab_index = 12},
     {.kind = button,      .name = "Command11", .caption = "Disconnect",     .left = 6480, .top = 4200, .width = 975,  .height = 375,  .tab_index = 13, .enabled = false},
 };

@@ -30,11 +30,14 @@ enum class LineStyle { solid, inside_solid };
 // One control of a layout. Geometry is in twips inside the client area.
 // `caption` is a button's caption, a label's text (always wrapped within the
 // label's width) or a combo box's text; an "&" in a button caption marks its
-// access key.
+// access key. `accessible_name` is what assistive technology calls a control
+// that has no caption of its own (a combo box's text is its value, not its
+// name); it is shown nowhere on screen.
 struct Control {
     ControlKind kind;
     std::string_view name;
     std::string_view caption = {};
+    std::string_view accessible_name = {};
     std::span<const std::string_view> items = {};  // list box and combo box
     int left = 0, top = 0, width = 0, height = 0;
     int tab_index = -1;  // -1: never takes the focus
