@@ -84,7 +84,7 @@ std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, x
 // the window is mapped so that it is placed once, without a jump; none when
 // the window manager cannot say (KWin does not offer to) or does not answer.
 std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root,
-                      const std::vector<std::uint32_t>& supported)
+                                     const std::vector<std::uint32_t>& supported)
 {
     const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
     if (auto extents = known_extents(c, window, name))

@@ -35,8 +35,8 @@ constexpr Placement centred(const Area& area, const std::optional<Extents>& fram
     if (!frame) {
         // Halves are rounded up: KWin puts the frame's top half its extra
         // height, rounded up, above the client area, and the halves cancel.
-        return {area.x + std::max(0, (area.width - width + 1) / 2), area.y + std::max(0, (area.height - height + 1) / 2),
-                true};
+        return {area.x + std::max(0, (area.width - width + 1) / 2),
+                area.y + std::max(0, (area.height - height + 1) / 2), true};
     }
     const int outer_width = width + frame->left + frame->right;
     const int outer_height = height + frame->top + frame->bottom;
