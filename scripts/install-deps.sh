@@ -12,7 +12,7 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugi
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
-desktops=(openbox xfwm4 dbus weston)
+desktops=(openbox xfwm4 mutter kwin-x11 kwin-style-breeze dbus weston)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
 
 case "${1:-linux}" in

@@ -280,7 +280,7 @@ void QtWindow::show()
     // Minimised by the window manager: there is no task-bar entry to bring it back by.
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
-    frame_->show();
+    x11::show(*frame_);
     if (!shown_) {
         shown_ = true;
         if (first_focus_)
