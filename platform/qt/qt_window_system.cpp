@@ -257,10 +257,16 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
     }
 
     widget->setObjectName(text(control.name));
-    widget->setGeometry(pixels(control.left, dpi_), pixels(control.top, dpi_), pixels(control.width, dpi_),
-                        pixels(control.height, dpi_));
-    if (auto* box = qobject_cast<PictureBox*>(widget); box && control.auto_size && !box->picture().isNull())
-        box->resize(box->fitted_size());
+    QRect twips(control.left, control.top, control.width, control.height);
+    if (auto* box = qobject_cast<PictureBox*>(widget)) {
+        if (control.auto_size && !box->picture().isNull())
+            twips.setSize(box->fitted_twips());
+        box->place(twips, dpi_);
+    }
+    else {
+        widget->setGeometry(pixels(twips.x(), dpi_), pixels(twips.y(), dpi_), pixels(twips.width(), dpi_),
+                            pixels(twips.height(), dpi_));
+    }
     widget->setFocusPolicy(control.tab_index >= 0 ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled(control.enabled);
     return widget;
