@@ -7,36 +7,41 @@ namespace platform::win32 {
 
 namespace {
 
-int picture_edge(HWND hwnd)
+// The edge's width on each side, as the layout gave it.
+RECT picture_edge(HWND hwnd)
 {
-    return static_cast<int>(GetWindowLongPtrW(hwnd, picture_edge_index));
+    const auto side = [hwnd](int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); };
+    const LONG leading = side(picture_edge_leading_index);
+    return {leading, leading, side(picture_edge_right_index), side(picture_edge_bottom_index)};
 }
 
 // Two bands, as a sunken client edge: shadow over highlight outside, dark
-// shadow over light inside.
+// shadow over light inside. On a side with an odd number of pixels the
+// outer band takes the odd one.
 void paint_picture_edge(HWND hwnd, HDC dc)
 {
-    const int edge = picture_edge(hwnd);
-    if (edge <= 0)
-        return;
+    const RECT edge = picture_edge(hwnd);
     RECT window;
     GetWindowRect(hwnd, &window);
     const int width = window.right - window.left, height = window.bottom - window.top;
-    const int outer = (edge + 1) / 2;
-    auto band = [&](int inset, int thickness, int top_left, int bottom_right) {
-        const int w = width - 2 * inset, h = height - 2 * inset;
-        const RECT top{inset, inset, inset + w, inset + thickness};
-        const RECT left{inset, inset, inset + thickness, inset + h};
-        const RECT bottom{inset, inset + h - thickness, inset + w, inset + h};
-        const RECT right{inset + w - thickness, inset, inset + w, inset + h};
+    const auto half = [](LONG pixels) { return (pixels + 1) / 2; };
+    const RECT outer{half(edge.left), half(edge.top), half(edge.right), half(edge.bottom)};
+    const RECT inner{edge.left - outer.left, edge.top - outer.top, edge.right - outer.right,
+                     edge.bottom - outer.bottom};
+    // `inset` and `thickness` are per side, as margins.
+    auto band = [&](const RECT& inset, const RECT& thickness, int top_left, int bottom_right) {
+        const LONG l = inset.left, t = inset.top, r = width - inset.right, b = height - inset.bottom;
+        const RECT top{l, t, r, t + thickness.top};
+        const RECT left{l, t, l + thickness.left, b};
+        const RECT bottom{l, b - thickness.bottom, r, b};
+        const RECT right{r - thickness.right, t, r, b};
         FillRect(dc, &bottom, GetSysColorBrush(bottom_right));
         FillRect(dc, &right, GetSysColorBrush(bottom_right));
         FillRect(dc, &top, GetSysColorBrush(top_left));
         FillRect(dc, &left, GetSysColorBrush(top_left));
     };
-    band(0, outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-    if (edge > outer)
-        band(outer, edge - outer, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    band({0, 0, 0, 0}, outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    band(outer, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
 }
 
 }  // namespace
@@ -46,8 +51,11 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     switch (message) {
     case WM_NCCALCSIZE: {
         auto* rect = reinterpret_cast<RECT*>(lparam);
-        const int edge = picture_edge(hwnd);
-        InflateRect(rect, -edge, -edge);
+        const RECT edge = picture_edge(hwnd);
+        rect->left += edge.left;
+        rect->top += edge.top;
+        rect->right -= edge.right;
+        rect->bottom -= edge.bottom;
         if (rect->right < rect->left)
             rect->right = rect->left;
         if (rect->bottom < rect->top)
@@ -64,9 +72,9 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         // The client first: its background is erased over the whole DC.
         HDC dc = reinterpret_cast<HDC>(wparam);
         if (lparam & PRF_CLIENT) {
-            const int edge = picture_edge(hwnd);
+            const RECT edge = picture_edge(hwnd);
             POINT old;
-            SetViewportOrgEx(dc, edge, edge, &old);
+            SetViewportOrgEx(dc, edge.left, edge.top, &old);
             SendMessageW(hwnd, WM_PRINTCLIENT, wparam, lparam);
             SetViewportOrgEx(dc, old.x, old.y, nullptr);
         }

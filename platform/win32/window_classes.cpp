@@ -34,7 +34,7 @@ void register_picture_class()
     WNDCLASSEXW picture{};
     picture.cbSize = sizeof picture;
     picture.lpfnWndProc = picture_proc;
-    picture.cbWndExtra = sizeof(LONG_PTR);
+    picture.cbWndExtra = picture_extra_bytes;
     picture.hInstance = module();
     picture.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);

@@ -19,8 +19,12 @@ inline constexpr UINT first_menu_id = 1000;
 // The notification a picture box sends its parent when it takes the focus.
 inline constexpr WORD picture_set_focus = 0x7001;
 // The picture box's sunken edge, in pixels, is kept in its window's extra
-// bytes at this index.
-inline constexpr int picture_edge_index = 0;
+// bytes: the left and top side at the first index, the right and the bottom
+// side at the next two.
+inline constexpr int picture_edge_leading_index = 0;
+inline constexpr int picture_edge_right_index = sizeof(LONG_PTR);
+inline constexpr int picture_edge_bottom_index = 2 * sizeof(LONG_PTR);
+inline constexpr int picture_extra_bytes = 3 * sizeof(LONG_PTR);
 
 inline HINSTANCE module()
 {

@@ -31,20 +31,29 @@ void Win32Window::lay_out()
         if (!placed.hwnd)
             continue;
         const auto& control = *placed.layout;
-        int width = to_pixels(control.width, dpi_);
-        int height = to_pixels(control.height, dpi_);
+        int width_twips = control.width, height_twips = control.height;
         UINT frame_changed = 0;
         if (control.kind == ControlKind::picture_box) {
             pictures_.emplace_back(load_picture(control.picture, icon_size));
             SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pictures_.back().icon));
-            // The two-pixel edge of 96 DPI, grown with the picture.
-            const int edge = scale(2, dpi_, USER_DEFAULT_SCREEN_DPI);
-            SetWindowLongPtrW(placed.hwnd, picture_edge_index, edge);
-            frame_changed = SWP_FRAMECHANGED;
+            // The 32-pixel picture and the 2-pixel edge of 96 DPI, grown with
+            // the DPI. The box and each side of the edge are placed in twips,
+            // as the controls are, so that they add up: at 120 DPI a 45-pixel
+            // box holds 3 pixels of edge, the 40-pixel picture and 2 of edge.
+            constexpr int edge_twips = 2 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI;
             if (control.auto_size && pictures_.back().icon)
-                width = height = icon_size + 2 * edge;
+                width_twips = height_twips = 32 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI + 2 * edge_twips;
+            const auto trailing = [this](int twips) {
+                return to_pixels(twips, dpi_) - to_pixels(twips - edge_twips, dpi_);
+            };
+            SetWindowLongPtrW(placed.hwnd, picture_edge_leading_index, to_pixels(edge_twips, dpi_));
+            SetWindowLongPtrW(placed.hwnd, picture_edge_right_index, trailing(width_twips));
+            SetWindowLongPtrW(placed.hwnd, picture_edge_bottom_index, trailing(height_twips));
+            frame_changed = SWP_FRAMECHANGED;
             InvalidateRect(placed.hwnd, nullptr, TRUE);
         }
+        const int width = to_pixels(width_twips, dpi_);
+        const int height = to_pixels(height_twips, dpi_);
         SendMessageW(placed.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
         const int list_lines = control.kind == ControlKind::combo_box ? 8 : 0;
         SetWindowPos(placed.hwnd, nullptr, to_pixels(control.left, dpi_), to_pixels(control.top, dpi_), width,
