@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program on a real X server of its own (Xvfb, no window manager):
 #   name   a copy under another name still has the window class of the desktop entry
-#   dpi    on a 192-DPI screen (Xft.dpi) the windows are twice as wide, with Qt's scaling on or off, and with it
-#          off the backend's own checks pass at that DPI
+#   dpi    at 96, 120, 144, 168 and 192 DPI (Xft.dpi) the main window is as wide as its twips give, with Qt's
+#          scaling on or off, and with it off the backend's DPI checks pass at that DPI
 #   session  with an X server and a Wayland compositor both there, as in GNOME's and KDE's Wayland sessions, the
 #          windows are X11's; Wayland's when the user asks for it or when no X server can be reached (needs weston;
 #          skipped without it)
@@ -60,19 +60,24 @@ name)
     [ "$class" = 'WM_CLASS(STRING) = "renamed-talvane", "talvane"' ] || fail "window class of the renamed copy"
     ;;
 dpi)
-    echo 'Xft.dpi: 192' | xrdb -nocpp -merge
-    xrdb -query | grep -q '^Xft.dpi:.*192$' || fail "Xft.dpi did not reach the X server"
-    for scaling in 1 0; do
-        start env QT_ENABLE_HIGHDPI_SCALING=$scaling "$program"
-        width="$(xwininfo -id "$WINDOW" | awk '/^  Width:/ {print $2}')"
-        stop
-        echo "Xft.dpi 192, QT_ENABLE_HIGHDPI_SCALING=$scaling: main window $width px wide"
-        # 7575 twips at 192 DPI; no window manager adds a frame.
-        [ "$width" = 1010 ] || fail "main window $width px wide, not 1010, with QT_ENABLE_HIGHDPI_SCALING=$scaling"
+    # The main window's 7575 twips at each DPI, worked out by hand (631.25, 757.5, 883.75 at 120, 144, 168).
+    for row in 96:505 120:631 144:758 168:884 192:1010; do
+        dpi="${row%%:*}" expected="${row#*:}"
+        echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+        xrdb -query | grep -q "^Xft.dpi:[[:space:]]*$dpi\$" || fail "Xft.dpi $dpi did not reach the X server"
+        for scaling in 1 0; do
+            start env QT_ENABLE_HIGHDPI_SCALING=$scaling "$program"
+            width="$(xwininfo -id "$WINDOW" | awk '/^  Width:/ {print $2}')"
+            stop
+            echo "Xft.dpi $dpi, QT_ENABLE_HIGHDPI_SCALING=$scaling: main window $width px wide"
+            # No window manager adds a frame.
+            [ "$width" = "$expected" ] ||
+                fail "main window $width px wide at $dpi DPI, not $expected, with QT_ENABLE_HIGHDPI_SCALING=$scaling"
+        done
+        QT_ENABLE_HIGHDPI_SCALING=0 TALVANE_EXPECTED_DPI="$dpi" \
+            "$qt_tests" --gtest_filter='*TheLogicalDpi*:*NoCaptionIsCut*' --gtest_brief=1 ||
+            fail "the Qt backend's checks at $dpi DPI"
     done
-    QT_ENABLE_HIGHDPI_SCALING=0 TALVANE_EXPECTED_DPI=192 \
-        "$qt_tests" --gtest_filter='*LaidOutInPixelsOfTheLogicalDpi*:*NoCaptionIsCut*' --gtest_brief=1 ||
-        fail "the Qt backend's checks at 192 DPI"
     ;;
 session)
     . "$root/scripts/weston-lib.sh"
