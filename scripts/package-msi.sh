@@ -77,7 +77,11 @@ export TZ=UTC
 
 bash scripts/install-deps.sh packaging
 cmake --preset windows
-# ld stamps SOURCE_DATE_EPOCH into the PE header.
+# ld stamps SOURCE_DATE_EPOCH into the PE header, but make relinks only when an input changed: a program linked
+# at another commit is linked again.
+if [ -f build/windows/talvane.exe ] && [ "$(pe_time build/windows/talvane.exe)" != "$SOURCE_DATE_EPOCH" ]; then
+    rm build/windows/talvane.exe
+fi
 cmake --build --preset windows --target talvane -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 
 stage="$root/build/windows/msi-stage"

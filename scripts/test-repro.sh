@@ -2,7 +2,8 @@
 # Reproducibility: the committed HEAD built twice with scripts/package.sh, in two clones at paths of different
 # lengths, at least a minute apart, with another umask, time zone, locale and number of jobs. The two .deb, the two
 # .msi, the two Linux programs and the two unstripped talvane.exe must be byte-identical; for each that is not,
-# diffoscope's account of the difference is printed. Uncommitted changes are not in what it builds.
+# diffoscope's account of the difference is printed. The times they record must be the last commit's.
+# Uncommitted changes are not in what it builds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -57,26 +58,55 @@ fi
 build "$second" 0002 'ABC-13:45' C 6
 
 failures=0
+ok() { echo "  ok    $*"; }
+bad()
+{
+    echo "  FAIL  $*" >&2
+    failures=$((failures + 1))
+}
+check()
+{
+    local what="$1"
+    shift
+    if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
 for file in "build/package/talvane_${version}_amd64.deb" "build/package/talvane-${version}-x64.msi" \
     build/deb/talvane build/windows/talvane.exe; do
     if [ ! -f "$first/$file" ] || [ ! -f "$second/$file" ]; then
-        echo "  FAIL  $file: not made by both builds" >&2
-        failures=$((failures + 1))
+        bad "$file: not made by both builds"
         continue
     fi
     a="$(sha256sum <"$first/$file" | cut -d ' ' -f 1)"
     b="$(sha256sum <"$second/$file" | cut -d ' ' -f 1)"
     if [ "$a" = "$b" ]; then
-        echo "  ok    $file: both $a"
+        ok "$file: both $a"
     else
-        echo "  FAIL  $file: $a and $b" >&2
+        bad "$file: $a and $b"
         diffoscope --no-progress --text - "$first/$file" "$second/$file" 2>&1 | head -n 300 >&2 || true
-        failures=$((failures + 1))
     fi
 done
 
+# The times, from the first build (the second's are the same when its bytes are).
+if commit_time="$(git -C "$first" log -1 --format=%ct 2>/dev/null)"; then
+    at="$(date -u -d "@$commit_time" '+%Y-%m-%d %H:%M:%S')"
+    deb="$first/build/package/talvane_${version}_amd64.deb"
+    msi="$first/build/package/talvane-${version}-x64.msi"
+    deb_times="$({ dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC tar -tv --full-time
+        dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time; } | awk '{ print $4 " " $5 }' | sort -u)"
+    check "every file in the .deb has the last commit's time, $at UTC" test "$deb_times" = "$at"
+    msi_times="$(msiinfo export "$msi" _SummaryInformation | tr -d '\r' |
+        awk -F '\t' '$1 == 12 || $1 == 13 { print $2 }' | sort -u)"
+    check "the .msi was created and last saved then" test "$msi_times" = "${at//-//}"
+    check "talvane.exe has it in its header, stripped and not" test \
+        "$(pe_time "$first/build/windows/talvane.exe") $(pe_time "$first/build/windows/msi-stage/talvane.exe")" = \
+        "$commit_time $commit_time"
+else
+    echo "test-repro: not a git work tree, so no commit time to check the recorded times against"
+fi
+
 if [ "$failures" -ne 0 ]; then
-    echo "test-repro: $failures files differ between the two builds" >&2
+    echo "test-repro: $failures checks failed" >&2
     exit 1
 fi
 echo "test-repro: both builds gave the same bytes, in $SECONDS s"

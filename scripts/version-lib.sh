@@ -23,3 +23,11 @@ source_date_epoch()
             sort -n | tail -n 1
     fi
 }
+
+# pe_time FILE: the time stamp in the header of the Windows program FILE, in seconds since 1970.
+pe_time()
+{
+    local header
+    header="$(od -An -tu4 -j 60 -N 4 "$1" | tr -d ' ')"
+    od -An -tu4 -j "$((header + 8))" -N 4 "$1" | tr -d ' '
+}
