@@ -3,7 +3,7 @@
 #   install-deps.sh [linux|run|windows|sanitizers|desktops|packaging|all]     (default: linux)
 # run: linux, and the system information tool that the shipped hive names, for the About box's button
 # desktops: the window managers and the Wayland compositor that the windows are tested under
-# packaging: what builds and checks the Debian package and the Windows installer
+# packaging: what builds and checks the Debian package and the Windows installer, and compares two builds
 set -euo pipefail
 
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
@@ -13,7 +13,7 @@ windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-style-breeze dbus weston)
-packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
+packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools diffoscope-minimal)
 
 case "${1:-linux}" in
     linux) wanted=("${linux[@]}") ;;

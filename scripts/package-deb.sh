@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/talvane_<version>_amd64.deb from the install rules with CPack: the
 # program built with Debian's hardening flags for the prefix /usr, the install layout checked, then lintian,
-# which must find no error and no warning.
+# which must find no error and no warning. The same commit gives the same bytes (see scripts/test-repro.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+. scripts/version-lib.sh
+# CPack's DEB generator takes every time it writes from here.
+SOURCE_DATE_EPOCH="$(source_date_epoch)"
+export SOURCE_DATE_EPOCH
 
 bash scripts/install-deps.sh packaging
 
@@ -20,13 +24,14 @@ ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
     -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE= \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$build" -j8
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 
 cmake -DBUILD_DIR="$build" -DSTAGE="$build/install_check" -DPREFIX=/usr -DBINDIR=bin -DDATADIR=share \
     -DHIVE_PATH_TOOL="$build/platform/posix/talvane_hive_path" -P cmake/check_install.cmake
 
 rm -rf "$build/cpack"
-(cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
+# CPack's ar writer gives each member the mode of the file it has just written, so the umask would show.
+(umask 0022 && cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
 debs=("$build"/cpack/talvane_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
     echo "package-deb: cpack made ${#debs[@]} packages: ${debs[*]}" >&2

@@ -4,6 +4,8 @@
 #   package-msi.sh [--version VERSION] [--output FILE] [--wxs FILE]
 # The options are for the tests: another version of the same program, somewhere else, or another descriptor.
 # Fails if wixl says anything at all: it leaves out what it does not support with only a warning or a message.
+# The same commit gives the same bytes: every time in the package is the last commit's, the product code is fixed
+# by the version and the package code by the package's content (see packaging/windows/README.md).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -47,24 +49,57 @@ if [ -z "$output" ]; then
 fi
 output="$(realpath -m "$output")"
 
+upgrade_code="$(sed -n 's/.*UpgradeCode="\([0-9A-Fa-f-]\{36\}\)".*/\1/p' "$wxs")"
+if [ -z "$upgrade_code" ]; then
+    echo "package-msi: no UpgradeCode in $wxs" >&2
+    exit 1
+fi
+
+# name_uuid NAMESPACE NAME: the name-based UUID (version 5, SHA-1) of NAME in NAMESPACE, braced, in capitals.
+name_uuid()
+{
+    local namespace="${1//[\{\}-]/}" hash
+    hash="$({ printf "$(sed 's/../\\x&/g' <<<"$namespace")"; printf '%s' "$2"; } | sha1sum)"
+    # The version in the high four bits of byte 6, the variant (binary 10) in the high two of byte 8.
+    hash="${hash:0:12}$(printf %02x $(((0x${hash:12:2} & 0x0f) | 0x50)))${hash:14:2}$(
+        printf %02x $(((0x${hash:16:2} & 0x3f) | 0x80)))${hash:18:14}"
+    printf '{%s-%s-%s-%s-%s}\n' "${hash:0:8}" "${hash:8:4}" "${hash:12:4}" "${hash:16:4}" "${hash:20:12}" |
+        tr a-f A-F
+}
+# One product code per version and platform: a rebuild of a version is the same product to Windows Installer, a
+# new version a new one that the upgrade rule replaces the old with.
+product_code="$(name_uuid "$upgrade_code" "$name $version x64")"
+
+SOURCE_DATE_EPOCH="$(source_date_epoch)"
+export SOURCE_DATE_EPOCH
+# Read as local time by the cab writer and by libmsi.
+export TZ=UTC
+
 bash scripts/install-deps.sh packaging
 cmake --preset windows
-cmake --build --preset windows --target talvane
+# ld stamps SOURCE_DATE_EPOCH into the PE header, but make relinks only when an input changed: a program linked
+# at another commit is linked again.
+if [ -f build/windows/talvane.exe ] && [ "$(pe_time build/windows/talvane.exe)" != "$SOURCE_DATE_EPOCH" ]; then
+    rm build/windows/talvane.exe
+fi
+cmake --build --preset windows --target talvane -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 
 stage="$root/build/windows/msi-stage"
 rm -rf "$stage"
 mkdir -p "$stage"
-# strip stamps the time into the PE header; the last commit's time makes the same tree give the same file.
-SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}" \
-    x86_64-w64-mingw32-strip -o "$stage/talvane.exe" build/windows/talvane.exe
+# strip stamps the time into the PE header again.
+x86_64-w64-mingw32-strip -o "$stage/talvane.exe" build/windows/talvane.exe
 cp build/windows/platform/win32/talvane.ico "$stage/talvane.ico"
 cp LICENSE "$stage/LICENSE.txt"
+# The cab keeps each file's modification time.
+touch -d "@$SOURCE_DATE_EPOCH" "$stage/talvane.exe" "$stage/talvane.ico" "$stage/LICENSE.txt"
 
 log="$stage/wixl.log"
 rm -f "$output.part"
 mkdir -p "$(dirname "$output")"
-if ! (cd "$stage" && wixl --arch x64 -D ProductName="$name" -D Version="$version" -D Publisher="$publisher" \
-    -D Licence="$licence. $copyright" -D SourceDir=. -o "$output.part" "$wxs") >"$log" 2>&1; then
+if ! (cd "$stage" && wixl --arch x64 -D ProductName="$name" -D Version="$version" -D ProductCode="$product_code" \
+    -D Publisher="$publisher" -D Licence="$licence. $copyright" -D SourceDir=. -o "$output.part" "$wxs") \
+    >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$output.part"
     echo "package-msi: wixl failed" >&2
@@ -76,5 +111,27 @@ if [ -s "$log" ]; then
     echo "package-msi: wixl printed the above; every warning is taken as a failure" >&2
     exit 1
 fi
+
+# wixl gives the package a random package code and the clock's times, and cannot be told otherwise: rewrite them.
+# set_summary CODE: the package code CODE, created and last saved at SOURCE_DATE_EPOCH.
+summary_time="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y/%m/%d %H:%M:%S')"
+set_summary()
+{
+    msiinfo export "$output.part" _SummaryInformation | tr -d '\r' |
+        awk -F '\t' -v OFS='\t' -v code="$1" -v time="$summary_time" '
+            NR > 3 && $1 == 9 { $2 = code }
+            NR > 3 && ($1 == 12 || $1 == 13) { $2 = time }
+            { print }' >"$stage/_SummaryInformation.idt"
+    msibuild "$output.part" -i "$stage/_SummaryInformation.idt"
+    if ! msiinfo export "$output.part" _SummaryInformation | tr -d '\r' | grep -qxF "9"$'\t'"$1"; then
+        echo "package-msi: the package code was not rewritten" >&2
+        rm -f "$output.part"
+        exit 1
+    fi
+}
+# The package code names the package's content: a hash of the package with the code blanked. Two packages that
+# differ in anything get different codes; the same content gets the same one.
+set_summary "{00000000-0000-0000-0000-000000000000}"
+set_summary "$(name_uuid "$product_code" "$(sha256sum <"$output.part" | cut -d ' ' -f 1)")"
 mv "$output.part" "$output"
 echo "package-msi: $output ($(stat -c %s "$output") bytes)"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer's life cycle as a user meets it, in a fresh 64-bit Wine prefix that is removed afterwards:
 # silent install; the files, the Start-menu shortcut and the Add/Remove Programs entry; the window from the
-# installed program and from the shortcut (on a private Xvfb); an upgrade by a newer build to one entry; the older
-# build then refused; silent uninstall leaving no file and no registry key of ours. Also: package-msi.sh fails
-# when wixl warns. Builds the installer with scripts/package-msi.sh.
+# installed program and from the shortcut (on a private Xvfb); a rebuild of the same version, a different package
+# of the same product, over it to still one entry, and its removal leaving nothing; an upgrade by a newer build to
+# one entry; the older build then refused; silent uninstall leaving no file and no registry key of ours. Also:
+# package-msi.sh fails when wixl warns, and the product code is the one the version fixes. Builds the installer
+# with scripts/package-msi.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,7 +30,10 @@ cleanup()
 }
 trap cleanup EXIT
 newer_msi="$work/talvane-$newer-x64.msi"
-stage="$root/build/windows/msi-stage"
+rebuilt_msi="$work/rebuilt/talvane-$version-x64.msi"
+# What went into the package, kept: the other builds below stage theirs in the same place.
+stage="$work/stage"
+cp -r "$root/build/windows/msi-stage" "$stage"
 
 failures=0
 ok() { echo "  ok    $*"; }
@@ -54,12 +59,40 @@ elif [ -e "$work/warns.msi" ] || ! grep -q 'every warning is taken as a failure'
 else
     ok "package-msi.sh fails and writes nothing when wixl warns"
 fi
+# The same version made a day later: another package of the same product.
+SOURCE_DATE_EPOCH="$(($(source_date_epoch) + 86400))" bash scripts/package-msi.sh --output "$rebuilt_msi" >/dev/null
+cp "$root/build/windows/msi-stage/talvane.exe" "$work/rebuilt/talvane.exe"
 bash scripts/package-msi.sh --version "$newer" --output "$newer_msi" >/dev/null
-echo "test-msi: $msi ($(stat -c %s "$msi") bytes) and a $newer build of the same program"
+echo "test-msi: $msi ($(stat -c %s "$msi") bytes), a rebuild of it a day later and a $newer build"
 msiinfo suminfo "$msi" >"$work/suminfo.txt"
 check "the package is for x64" grep -qxF -e 'Template: x64;1033' "$work/suminfo.txt"
 check "the package names its licence" \
     grep -qxF 'Comments: MIT License. Copyright (c) 2026 The Talvane developers' "$work/suminfo.txt"
+
+# product_code MSI, package_code MSI
+product_code_of() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
+package_code_of() { msiinfo export "$1" _SummaryInformation | tr -d '\r' | sed -n 's/^9\t//p'; }
+# The name-based UUID (version 5) of "Talvane VERSION x64" under the upgrade code, by another implementation.
+upgrade_code="7F1E92BA-6E8B-4654-A32C-893DF550728E"
+expected_code()
+{
+    python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+        "$upgrade_code" "Talvane $1 x64"
+}
+check "the upgrade rules are the upgrade code's, $upgrade_code" \
+    test "$(msiinfo export "$msi" Upgrade | tail -n +4 | cut -f 1 | sort -u | tr -d '\r')" = "{$upgrade_code}"
+for case in "the package|$version|$msi" "its rebuild|$version|$rebuilt_msi" "the $newer build|$newer|$newer_msi"; do
+    IFS='|' read -r what of package <<<"$case"
+    check "the product code of $what is the one of version $of, $(expected_code "$of")" \
+        test "$(product_code_of "$package")" = "$(expected_code "$of")"
+done
+package_code="$(package_code_of "$msi")"
+rebuilt_package_code="$(package_code_of "$rebuilt_msi")"
+if ! cmp -s "$msi" "$rebuilt_msi" && [ -n "$package_code" ] && [ "$package_code" != "$rebuilt_package_code" ]; then
+    ok "the rebuild is another package, with another package code ($package_code, $rebuilt_package_code)"
+else
+    bad "the rebuild is another package, with another package code ($package_code, $rebuilt_package_code)"
+fi
 
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -municode -static \
     tests/msi/shortcut_info.cpp -lole32 -luuid -o "$work/shortcut_info.exe"
@@ -105,7 +138,8 @@ value()
 
 # Wine's own changing state, left out of the before-and-after comparison, and nothing else:
 # - Wine's graphics driver registers the display adapter and the monitors anew on every start;
-# - Windows Installer keeps its empty registration keys and its package folder once it has run, as Windows does.
+# - Windows Installer keeps its empty registration keys and its package folder once it has run, as Windows does;
+# - Wine lists the host's fonts under its font keys, and a colour font there comes and goes between runs.
 # A key of ours under any of these, or a value in those empty keys, still shows.
 volatile_keys='^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\'
 volatile_keys+='\{4D36E96(8|E)-E325-11CE-BFC1-08002BE10318\}(\\[0-9]{4})?'$'\t'
@@ -114,12 +148,13 @@ installer_keys+='|Microsoft\\Windows\\CurrentVersion\\Installer\\'
 installer_keys+='(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))'
 installer_keys+=$'\t$'
 installer_folder='^\./windows/Installer$'
+host_fonts='\\(External )?Fonts'$'\t''"[^"]*"="Z:\\\\usr\\\\share\\\\fonts\\\\'
 
 # differences BEFORE AFTER: what AFTER has or lacks against BEFORE, Wine's own changes left out.
 differences()
 {
-    diff <(grep -Eiv "$volatile_keys|$installer_keys" "$1") <(grep -Eiv "$volatile_keys|$installer_keys" "$2") |
-        grep '^[<>]' || true
+    local wine_own="$volatile_keys|$installer_keys|$host_fonts"
+    diff <(grep -Eiv "$wine_own" "$1") <(grep -Eiv "$wine_own" "$2") | grep '^[<>]' || true
 }
 file_differences()
 {
@@ -279,6 +314,49 @@ fi
 settle
 stop_xvfb
 
+# nothing_left NAME: the registry and drive C as they were before the first install.
+nothing_left()
+{
+    local left
+    registry "$work/$1.registry"
+    files "$work/$1.files"
+    left="$(differences "$work/before.registry" "$work/$1.registry")"
+    check "the registry is as before the install" test -z "$left"
+    [ -z "$left" ] || head -n 40 <<<"$left" >&2
+    left="$(file_differences "$work/before.files" "$work/$1.files")"
+    check "drive C holds the same files as before the install" test -z "$left"
+    [ -z "$left" ] || head -n 40 <<<"$left" >&2
+}
+
+# ---- the same version again: one product, one entry ----
+for again in "the same package|$msi" "the rebuild of $version|$rebuilt_msi"; do
+    echo "test-msi: ${again%%|*} over the installed $version"
+    msiexec "$work/again.log" /i "$(winepath_of "${again#*|}")" && status=0 || status=$?
+    settle
+    # 0: nothing to do, or a repair; 1638 (102 as Wine shows it): another package of this product is installed.
+    check "msiexec says it is installed, or repairs (exit $status)" \
+        test "$status" -eq 0 -o "$status" -eq 1638 -o "$status" -eq 102
+    registry "$work/again.registry"
+    mapfile -t again_entries < <(entries "$work/again.registry")
+    check "still one entry, $product_code, version $version" \
+        test "${#again_entries[@]}" -eq 1 -a "${again_entries[0]:-}" = "$installed_entry"
+    if cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"; then
+        ok "talvane.exe is still the installed package's"
+    elif cmp -s "$program_files/talvane.exe" "$work/rebuilt/talvane.exe"; then
+        ok "talvane.exe is the rebuild's: repaired from it"
+    else
+        bad "talvane.exe is the installed package's or the rebuild's"
+    fi
+done
+echo "test-msi: uninstall $version"
+check "msiexec /x $product_code /qn exits 0" msiexec "$work/uninstall-same.log" /x "$product_code"
+settle
+nothing_left removed-same
+check "no entry left" test -z "$(entries "$work/removed-same.registry")"
+check "msiexec /i $(basename "$msi") /qn exits 0 again" msiexec "$work/reinstall.log" /i "$(winepath_of "$msi")"
+settle
+check "talvane.exe installed again" cmp -s "$program_files/talvane.exe" "$stage/talvane.exe"
+
 # ---- upgrade, then the older build refused ----
 echo "test-msi: upgrade to $newer"
 check "msiexec /i $(basename "$newer_msi") /qn exits 0" msiexec "$work/upgrade.log" /i "$(winepath_of "$newer_msi")"
@@ -314,14 +392,7 @@ check "talvane.exe still installed" cmp -s "$program_files/talvane.exe" "$stage/
 echo "test-msi: uninstall"
 check "msiexec /x $newer_code /qn exits 0" msiexec "$work/uninstall.log" /x "$newer_code"
 settle
-registry "$work/after.registry"
-files "$work/after.files"
-left="$(differences "$work/before.registry" "$work/after.registry")"
-check "the registry is as before the install" test -z "$left"
-[ -z "$left" ] || head -n 40 <<<"$left" >&2
-left="$(file_differences "$work/before.files" "$work/after.files")"
-check "drive C holds the same files as before the install" test -z "$left"
-[ -z "$left" ] || head -n 40 <<<"$left" >&2
+nothing_left after
 
 if [ "$failures" -ne 0 ]; then
     echo "test-msi: $failures checks failed" >&2

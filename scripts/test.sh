@@ -10,7 +10,7 @@ if ! bash scripts/install-deps.sh all; then
     exit 1
 fi
 
-parts=(test-linux test-x11-wm test-wayland test-sanitizers fuzz test-windows test-deb test-msi)
+parts=(test-linux test-x11-wm test-wayland test-sanitizers fuzz test-windows test-deb test-msi test-repro)
 
 results=()
 failed=0
