@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <qdrawutil.h>
 #include <algorithm>
 #include <cstdlib>
@@ -60,15 +61,21 @@ void ListBox::add_items(std::span<const std::string_view> items)
 }
 
 // Qt tells of the focus item only when it changes while the list has the
-// focus; a list that gets the focus back would be announced without it.
+// focus; a list that gets the focus back would be announced without it. Qt
+// tells of the list's own focus after this event, so the item's comes on the
+// next turn of the loop, to be the last word.
 void ListBox::focusInEvent(QFocusEvent* event)
 {
     QListWidget::focusInEvent(event);
-    if (QAccessible::isActive() && currentIndex().isValid()) {
+    if (!QAccessible::isActive())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !currentIndex().isValid())
+            return;
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(currentRow());
         QAccessible::updateAccessibility(&focus);
-    }
+    });
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event)
