@@ -179,6 +179,10 @@ def check_list_focus_item(listbox, when):
     check(selected == [], f"{when}: no item of the list is selected (got {selected})")
 
 
+def message_text(box):
+    return [c.name for c in children(box) if c.getRoleName() == "label" and "showing" in states(c)]
+
+
 def check_message(app, text, opener):
     """Opens a message box by `opener`, checks it as a screen reader meets it, and closes it with Enter."""
     events.clear()
@@ -187,7 +191,7 @@ def check_message(app, text, opener):
     if not check(box is not None, f"message '{text}' opens"):
         return
     check(box.getRoleName() == "alert", f"message box role alert (got {box.getRoleName()})")
-    labels = [c.name for c in children(box) if c.getRoleName() == "label" and "showing" in states(c)]
+    labels = message_text(box)
     check(labels == [text], f"message box text {labels}")
     ok = focused(app)
     check(
@@ -322,7 +326,8 @@ def keyboard(pid, x_active):
             return
         x_before = x_active()
         key("Return")
-        if not check(wait_for(lambda: window(app, "Talvane")) is not None, f"{button}: message '{message}'"):
+        box = wait_for(lambda: window(app, "Talvane"))
+        if not check(box is not None and message_text(box) == [message], f"{button}: message '{message}'"):
             return
         key("Return")
         check(wait_for(lambda: window(app, "Talvane") is None, 5), "the message closed by Enter")
@@ -337,10 +342,11 @@ def keyboard(pid, x_active):
               f"Tab then moves on to {after[0]} '{after[1]}' (got {describe(focused(app))})")
         if win == MAIN and after[0] != "list":
             # Back to the list, the first control, for the next case.
-            while describe(focused(app)) != "list 'Contacts'":
-                key("Tab")
-                if not wait_for(lambda: focused(app) is not None, 2):
+            for _ in range(len(MAIN_CONTROLS)):
+                if describe(focused(app)) == "list 'Contacts'":
                     break
+                key("Tab")
+                wait_for(lambda: focused(app) is not None, 2)
         if win == ABOUT:
             key("Escape")
             wait_for(lambda: window(app, ABOUT) is None, 5)
