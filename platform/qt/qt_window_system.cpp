@@ -292,7 +292,19 @@ QtWindow::~QtWindow()
     if (!frame_)
         return;
     frame_->owner = nullptr;
+    const bool was_active = frame_->isActiveWindow();
     frame_->hide();
+    // Without a window manager nobody else hands the keyboard on, and it
+    // would be left with no window of the program.
+    if (was_active) {
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != frame_ && dynamic_cast<Frame*>(other) && static_cast<Frame*>(other)->owner &&
+                other->isVisible() && !other->isMinimized()) {
+                other->activateWindow();
+                break;
+            }
+        }
+    }
     frame_->deleteLater();  // we may be inside one of its own event handlers
 }
 

@@ -348,8 +348,16 @@ def keyboard(pid, x_active):
                 key("Tab")
                 wait_for(lambda: focused(app) is not None, 2)
         if win == ABOUT:
+            # Closing the box gives the keyboard back to the main window, at the list it was opened from.
             key("Escape")
-            wait_for(lambda: window(app, ABOUT) is None, 5)
+            check(wait_for(lambda: window(app, ABOUT) is None, 5), "Esc closes the About box")
+            check(wait_for(lambda: active_window_name(app) == MAIN, 5),
+                  f"after the About box: '{MAIN}' active again (got '{active_window_name(app)}')")
+            check(wait_for(lambda: describe(focused(app)) == "list 'Contacts'", 3),
+                  f"after the About box: the focus in the list again (got {describe(focused(app))})")
+            key("Tab")
+            check(wait_for(lambda: describe(focused(app)) == "push button 'Dial'", 3),
+                  f"Tab then moves on to Dial (got {describe(focused(app))})")
 
 
 def x_active_window():
