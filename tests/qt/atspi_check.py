@@ -4,7 +4,8 @@
     atspi_check.py controls PID     name, role and states of every control of both windows and of a message box,
                                     and the list's focus item
     atspi_check.py keyboard PID     after each message box, the window and the control that had the focus have it
-                                    again, and Tab moves on from that control
+                                    again, and Tab moves on from that control; after the About box, the main
+                                    window has the keyboard again
 
 AT_SPI_BUS_ADDRESS names the test's own accessibility bus. Prints one line per check and "N passed, N failed".
 """
@@ -253,7 +254,8 @@ def controls(pid):
         for _ in range(9):
             key("Tab")
         wait_for(lambda: focused(app) is not None and focused(app).getRoleName() == "combo box", 3)
-        check(describe(focused(app)) == "combo box 'Conference server'", f"Tab to the server box: {describe(focused(app))}")
+        got = describe(focused(app))
+        check(got == "combo box 'Conference server'", f"Tab to the server box: {got}")
         key("Down")
         wait_for(lambda: text.getText(0, -1) != "Server", 3)
         check(
@@ -308,7 +310,8 @@ def keyboard(pid, x_active):
         (MAIN, ["Tab"], "Dial", "No name has Been Selected.", ("push button", "Add To Friends")),
         (MAIN, ["Tab"] * 4, "Connect", "No one selected to Video Conference with.", ("push button", "Listen")),
         (MAIN, ["Tab"] * 10, "Connect", "Could Not Connect to server.", ("list", "Contacts")),
-        (ABOUT, ["Tab", "Tab"], "System Info...", "System Information Is Unavailable At This Time", ("push button", "OK")),
+        (ABOUT, ["Tab", "Tab"], "System Info...", "System Information Is Unavailable At This Time",
+         ("push button", "OK")),
     ]
     for win, keys, button, message, after in cases:
         if win == ABOUT:
@@ -334,7 +337,8 @@ def keyboard(pid, x_active):
         check(wait_for(lambda: active_window_name(app) == win, 5),
               f"after the message: '{win}' active again (got '{active_window_name(app)}')")
         check(wait_for(lambda: x_active() == x_before, 5),
-              f"after the message: the X server gives the keyboard to the same window ({x_active()}, before {x_before})")
+              f"after the message: the X server gives the keyboard to the same window "
+              f"({x_active()}, before {x_before})")
         check(wait_for(lambda: describe(focused(app)) == f"push button '{button}'", 3),
               f"after the message: the focus on {button} again (got {describe(focused(app))})")
         key("Tab")

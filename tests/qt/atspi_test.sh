@@ -54,8 +54,10 @@ fi
 
 if [ "$check" = keyboard ]; then
     [ -n "$hive_program" ] || { echo "keyboard needs HIVE_PROGRAM" >&2; exit 2; }
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n"PATH"="%s"\r\n' \
-        "$work/missing/msinfo32" >"$work/hklm.reg"
+    # The hive names a tool that is not there: "System Info..." answers with its message.
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO]' "\"PATH\"=\"$work/missing/msinfo32\"" \
+        >"$work/hklm.reg"
     command=("$hive_program" "$work/hklm.reg")
 else
     command=("$program")
