@@ -3,6 +3,7 @@
 
 SESSION_BUS_PID=""
 A11Y_LAUNCHER_PID=""
+A11Y_BUS_PID=""
 A11Y_REGISTRY_PID=""
 A11Y_BUS_ADDRESS=""
 
@@ -29,23 +30,29 @@ start_a11y_bus()
     done
     A11Y_BUS_ADDRESS="$(sed -n "s/^('\(.*\)',)$/\1/p" <<<"$reply")"
     [ -n "$A11Y_BUS_ADDRESS" ] || { echo "no accessibility bus: $reply" >&2; return 1; }
+    A11Y_BUS_PID="$(a11y_bus_pid org.freedesktop.DBus)"
+}
+
+# The PID of the process that owns NAME on the accessibility bus (the bus itself for org.freedesktop.DBus).
+a11y_bus_pid()
+{
+    gdbus call --address "$A11Y_BUS_ADDRESS" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p'
 }
 
 # The registry daemon is started by the accessibility bus when the program first asks for it.
 note_registry_pid()
 {
-    local reply
-    reply="$(gdbus call --address "$A11Y_BUS_ADDRESS" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID org.a11y.atspi.Registry 2>/dev/null)" || return 0
-    A11Y_REGISTRY_PID="$(sed -n 's/^(uint32 \([0-9]*\),)$/\1/p' <<<"$reply")"
+    A11Y_REGISTRY_PID="$(a11y_bus_pid org.a11y.atspi.Registry)"
 }
 
-# The launcher stops the accessibility bus it started when it goes.
 stop_buses()
 {
     [ -n "$A11Y_BUS_ADDRESS" ] && [ -z "$A11Y_REGISTRY_PID" ] && note_registry_pid
+    # Each while its parent still runs, so that no PID can have passed to another process yet.
     stop_pid "$A11Y_REGISTRY_PID"
+    stop_pid "$A11Y_BUS_PID"
     stop_pid "$A11Y_LAUNCHER_PID"
     stop_pid "$SESSION_BUS_PID"
-    A11Y_REGISTRY_PID="" A11Y_LAUNCHER_PID="" SESSION_BUS_PID="" A11Y_BUS_ADDRESS=""
+    A11Y_REGISTRY_PID="" A11Y_LAUNCHER_PID="" A11Y_BUS_PID="" SESSION_BUS_PID="" A11Y_BUS_ADDRESS=""
 }
