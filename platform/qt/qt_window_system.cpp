@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window_system.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -55,6 +57,9 @@ public:
     using QWidget::QWidget;
 
     QtWindow* owner = nullptr;
+    // What assistive technology is told the window is: a dialog for a
+    // fixed-dialog border, a frame otherwise.
+    QAccessible::Role role = QAccessible::Window;
     QPointer<QPushButton> default_button;
     QPointer<QPushButton> cancel_button;
 
@@ -91,6 +96,18 @@ private:
     Handler close_handler_;
 };
 
+// Qt reports a top-level QWidget as a client area ("filler" to AT-SPI), and a
+// screen reader then neither names the window as one nor reads a dialog's
+// labels when it opens.
+QAccessibleInterface* accessible_interface(const QString&, QObject* object)
+{
+    if (auto* frame = dynamic_cast<Frame*>(object))
+        return new QAccessibleWidget(frame, frame->role);
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && !combo->accessibleName().isEmpty())
+        return new NamedComboBoxAccessible(combo);
+    return nullptr;
+}
+
 void Frame::closeEvent(QCloseEvent* event)
 {
     // The shell decides whether the window goes; it goes by destroying the QtWindow.
@@ -121,6 +138,7 @@ void Frame::keyPressEvent(QKeyEvent* event)
 QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
 {
     frame_->owner = this;
+    frame_->role = layout.border == Border::fixed_dialog ? QAccessible::Dialog : QAccessible::Window;
     frame_->setWindowTitle(text(layout.caption));
     frame_->setWindowIcon(picture(layout.icon));
     dpi_ = dpi_of(*frame_);
@@ -243,13 +261,14 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
     }
     case ControlKind::list_box: {
         auto* list = new ListBox(client);
-        for (std::string_view item : control.items)
-            list->addItem(text(item));
+        list->add_items(control.items);
         widget = list;
         break;
     }
     case ControlKind::combo_box: {
         auto* combo = new QComboBox(client);
+        // Before anything asks for its interface, which is made once, named or not.
+        combo->setAccessibleName(text(control.accessible_name));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);  // typing changes the text, never the list
         for (std::string_view item : control.items)
@@ -267,6 +286,8 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
     }
 
     widget->setObjectName(text(control.name));
+    if (!control.accessible_name.empty())
+        widget->setAccessibleName(text(control.accessible_name));
     QRect twips(control.left, control.top, control.width, control.height);
     if (auto* box = qobject_cast<PictureBox*>(widget)) {
         if (control.auto_size && !box->picture().isNull())
@@ -287,7 +308,19 @@ QtWindow::~QtWindow()
     if (!frame_)
         return;
     frame_->owner = nullptr;
+    const bool was_active = frame_->isActiveWindow();
     frame_->hide();
+    // Without a window manager nobody else hands the keyboard on, and it
+    // would be left with no window of the program.
+    if (was_active) {
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other != frame_ && dynamic_cast<Frame*>(other) && static_cast<Frame*>(other)->owner &&
+                other->isVisible() && !other->isMinimized()) {
+                other->activateWindow();
+                break;
+            }
+        }
+    }
     frame_->deleteLater();  // we may be inside one of its own event handlers
 }
 
@@ -351,6 +384,7 @@ bool can_place_windows()
 QtWindowSystem::QtWindowSystem()
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);  // the shell ends the run
+    QAccessible::installFactory(accessible_interface);
     QApplication::setWindowIcon(picture(Picture::application_icon));
 }
 

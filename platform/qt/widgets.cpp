@@ -1,7 +1,11 @@
 #include "platform/qt/widgets.h"
 
+#include <QAccessible>
+#include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 
@@ -45,6 +49,32 @@ void ClientArea::paintEvent(QPaintEvent*)
             painter.drawLine(x1, y1, x2, y2);
         }
     }
+}
+
+void ListBox::add_items(std::span<const std::string_view> items)
+{
+    for (std::string_view item : items)
+        addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
+    if (count() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+// Qt tells of the focus item only when it changes while the list has the
+// focus; a list that gets the focus back would be announced without it. Qt
+// tells of the list's own focus after this event, so the item's comes on the
+// next turn of the loop, to be the last word.
+void ListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    if (!QAccessible::isActive())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !currentIndex().isValid())
+            return;
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(currentRow());
+        QAccessible::updateAccessibility(&focus);
+    });
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event)
@@ -108,6 +138,93 @@ void PictureBox::paintEvent(QPaintEvent*)
     band(outer, edge - outer, palette().color(QPalette::Shadow), palette().color(QPalette::Midlight));
     if (!picture_.isNull())
         painter.drawPixmap(QRect(contentsRect().topLeft(), picture_size_), picture_);
+}
+
+NamedComboBoxAccessible::NamedComboBoxAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+{
+}
+
+int NamedComboBoxAccessible::childCount() const
+{
+    return combo()->lineEdit() ? 2 : 1;
+}
+
+QAccessibleInterface* NamedComboBoxAccessible::child(int index) const
+{
+    if (index == 0)
+        return QAccessible::queryAccessibleInterface(combo()->view());
+    if (index == 1 && combo()->lineEdit())
+        return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+    return nullptr;
+}
+
+int NamedComboBoxAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (!child)
+        return -1;
+    if (child->object() == combo()->view())
+        return 0;
+    if (combo()->lineEdit() && child->object() == combo()->lineEdit())
+        return 1;
+    return -1;
+}
+
+QAccessibleInterface* NamedComboBoxAccessible::childAt(int x, int y) const
+{
+    QLineEdit* edit = combo()->lineEdit();
+    if (edit && edit->rect().contains(edit->mapFromGlobal(QPoint(x, y))))
+        return child(1);
+    return nullptr;
+}
+
+QString NamedComboBoxAccessible::text(QAccessible::Text t) const
+{
+    switch (t) {
+    case QAccessible::Name:
+        if (!combo()->accessibleName().isEmpty())
+            return combo()->accessibleName();
+        break;
+    case QAccessible::Value:
+        return combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+    default:
+        break;
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State NamedComboBoxAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.expandable = true;
+    state.expanded = combo()->view()->isVisible();
+    return state;
+}
+
+QStringList NamedComboBoxAccessible::actionNames() const
+{
+    return {showMenuAction(), pressAction()};
+}
+
+QString NamedComboBoxAccessible::localizedActionDescription(const QString& action) const
+{
+    if (action == showMenuAction() || action == pressAction())
+        return QComboBox::tr("Open the combo box selection popup");
+    return {};
+}
+
+void NamedComboBoxAccessible::doAction(const QString& action)
+{
+    if (action != showMenuAction() && action != pressAction())
+        return;
+    if (combo()->view()->isVisible())
+        combo()->hidePopup();
+    else
+        combo()->showPopup();
+}
+
+QStringList NamedComboBoxAccessible::keyBindingsForAction(const QString&) const
+{
+    return {};
 }
 
 QPixmap picture(Picture which)

@@ -1,6 +1,9 @@
-// The two widgets of the backend that Qt has no ready-made class for.
+// The widgets of the backend that Qt has no ready-made class for, and what
+// assistive technology is told of a combo box that has a name of its own.
 #pragma once
 
+#include <QAccessibleWidget>
+#include <QComboBox>
 #include <QFrame>
 #include <QListWidget>
 #include <QPixmap>
@@ -27,12 +30,17 @@ private:
 };
 
 // A list box whose arrow keys select the item they land on, also when there
-// is only the one item the caret already stands on.
+// is only the one item the caret already stands on. Its first item is the
+// focus item from the start, selected or not, and it is what assistive
+// technology is told has the focus whenever the list gets it.
 class ListBox : public QListWidget {
 public:
     using QListWidget::QListWidget;
 
+    void add_items(std::span<const std::string_view> items);
+
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -61,6 +69,30 @@ protected:
 private:
     QPixmap picture_;
     QSize picture_size_;
+};
+
+// An editable combo box as Qt's own interface presents it (its drop-down
+// list, then its text; expandable; opened and closed by its action), but
+// named by its accessible name: on Linux Qt names a combo box by its text.
+// The text stays its value.
+class NamedComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit NamedComboBoxAccessible(QComboBox* combo);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+
+    QStringList actionNames() const override;
+    QString localizedActionDescription(const QString& action) const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
 QPixmap picture(Picture which);

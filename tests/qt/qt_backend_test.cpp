@@ -430,6 +430,67 @@ TEST_F(QtBackend, ControlsReachScreenReadersWithTheirCaptionAndState)
     }
 }
 
+// Names that are on no screen, and the kind of each window, as assistive
+// technology asks Qt for them.
+TEST_F(QtBackend, ControlsWithoutACaptionAreNamedAndEachWindowIsOfItsKind)
+{
+    struct Named {
+        const char* window;
+        const char* control;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Named named[] = {
+        {main_window, "List1", QAccessible::List, "Contacts"},
+        {main_window, "Picture1", QAccessible::Border, "Video"},
+        {main_window, "Combo1", QAccessible::ComboBox, "Conference server"},
+        {about_box, "picIcon", QAccessible::Border, "Talvane"},
+    };
+    for (const Named& c : named) {
+        SCOPED_TRACE(c.control);
+        auto* widget = window_titled(c.window)->findChild<QWidget*>(c.control);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), c.role);
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.name);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(main)->role(), QAccessible::Window);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(about)->role(), QAccessible::Dialog);
+}
+
+// The server box's text is its value, whatever it holds; its name stays.
+TEST_F(QtBackend, ServerBoxKeepsItsNameAndHasItsTextAsValue)
+{
+    auto* combo = main->findChild<QComboBox*>("Combo1");
+    ASSERT_NE(combo, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Server");
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(accessible->text(QAccessible::Value), "conference2.example.org");
+    combo->setEditText("typed");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "typed");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Conference server");
+    // Its drop-down list with both presets, then its text.
+    ASSERT_EQ(accessible->childCount(), 2);
+    EXPECT_EQ(accessible->child(0)->role(), QAccessible::List);
+    EXPECT_EQ(accessible->child(0)->childCount(), 2);
+    EXPECT_EQ(accessible->child(1)->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->indexOfChild(accessible->child(1)), 1);
+    EXPECT_TRUE(accessible->state().expandable);
+    EXPECT_FALSE(accessible->state().expanded);
+}
+
+// The list's one item is its focus item from the start, and not selected.
+TEST_F(QtBackend, ContactListHasItsItemAsFocusItemWithNothingSelected)
+{
+    auto* list = main->findChild<QListWidget*>("List1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+}
+
 TEST_F(QtBackend, MenuEntriesReachScreenReadersWithoutTheAmpersand)
 {
     auto* bar = main->findChild<QMenuBar*>();
