@@ -46,13 +46,13 @@ bool is_self(const VARIANT& child)
     return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
 }
 
-// The standard object of a control with its own name: every call but the
-// name of the control itself goes to the standard object, and so do the
-// window and the enumeration of children it offers.
+// The standard object of a control, with the control's own name when it has
+// one and the default button's state: every other call goes to the standard
+// object, and so do the window and the enumeration of children it offers.
 class NamedAccessible final : public IAccessible, public IOleWindow, public IEnumVARIANT {
 public:
-    NamedAccessible(IAccessible* standard, std::wstring name, const Oleacc& oleacc)
-        : standard_(standard), name_(std::move(name)), oleacc_(oleacc)
+    NamedAccessible(HWND hwnd, IAccessible* standard, std::wstring name, const Oleacc& oleacc)
+        : hwnd_(hwnd), push_button_(is_push_button(hwnd)), standard_(standard), name_(std::move(name)), oleacc_(oleacc)
     {
     }
 
@@ -105,7 +105,7 @@ public:
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
-        if (!is_self(child))
+        if (!is_self(child) || name_.empty())
             return standard_->get_accName(child, name);
         if (!name)
             return E_POINTER;
@@ -132,7 +132,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
-        return standard_->get_accState(child, state);
+        const HRESULT result = standard_->get_accState(child, state);
+        // Some standard objects know no default button: it is the one that
+        // Enter presses now, as the window answers the dialog manager.
+        if (SUCCEEDED(result) && is_self(child) && state && state->vt == VT_I4 && push_button_) {
+            const LRESULT id = SendMessageW(GetParent(hwnd_), DM_GETDEFID, 0, 0);
+            if (HIWORD(id) == DC_HASDEFID && LOWORD(id) == GetDlgCtrlID(hwnd_))
+                state->lVal |= STATE_SYSTEM_DEFAULT;
+        }
+        return result;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override
     {
@@ -235,7 +243,17 @@ private:
         return result;
     }
 
+    static bool is_push_button(HWND hwnd)
+    {
+        wchar_t name[16] = {};
+        GetClassNameW(hwnd, name, 16);
+        const LONG type = GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+        return lstrcmpiW(name, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    }
+
     LONG references_ = 1;
+    HWND hwnd_;
+    bool push_button_;
     IAccessible* standard_;
     std::wstring name_;
     const Oleacc& oleacc_;
@@ -269,7 +287,7 @@ LRESULT answer(HWND hwnd, WPARAM wparam, const std::wstring& name)
     if (FAILED(oleacc->create_standard(hwnd, OBJID_CLIENT, accessible_iid, reinterpret_cast<void**>(&standard))) ||
         !standard)
         return 0;
-    auto* named = new NamedAccessible(standard, name, *oleacc);
+    auto* named = new NamedAccessible(hwnd, standard, name, *oleacc);
     const LRESULT result = oleacc->lresult_from_object(accessible_iid, wparam, static_cast<IAccessible*>(named));
     // The result holds its own reference when it succeeded.
     named->Release();
@@ -328,7 +346,7 @@ void name_window(HWND hwnd, std::wstring_view name)
 
 }  // namespace
 
-void set_accessible_name(HWND control, std::wstring_view name)
+void serve_accessible_object(HWND control, std::wstring_view name)
 {
     if (!control || !IsWindow(control))
         return;

@@ -205,8 +205,8 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
     // A combo box takes no text at creation.
     if (control.kind == ControlKind::combo_box)
         SetWindowTextW(hwnd, caption.c_str());
-    if (!control.accessible_name.empty())
-        set_accessible_name(hwnd, widen(control.accessible_name));
+    if (control.kind == ControlKind::button || !control.accessible_name.empty())
+        serve_accessible_object(hwnd, widen(control.accessible_name));
     return hwnd;
 }
 
