@@ -2,6 +2,7 @@
 // the thread, and leaving the keyboard where it was: the window that was
 // active is active again when it closes, and the control that had the focus
 // has it again.
+#include <utility>
 #include <vector>
 
 #include "platform/win32/window_internal.h"
@@ -9,6 +10,10 @@
 namespace platform::win32 {
 
 namespace {
+
+// The window that had the activation before the last box, until it has had
+// it back once or the user gives input.
+HWND activation_owed = nullptr;
 
 struct HeldBack {
     HWND owner;
@@ -28,9 +33,34 @@ BOOL CALLBACK hold_back(HWND hwnd, LPARAM data)
 
 }  // namespace
 
+void window_activated(HWND window, bool by_click)
+{
+    const HWND owed = std::exchange(activation_owed, nullptr);
+    if (owed && owed != window && !by_click && IsWindow(owed) && IsWindowEnabled(owed))
+        PostMessageW(owed, take_activation_back, 0, 0);
+}
+
+void input_seen(const MSG& message)
+{
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        activation_owed = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
 void WindowSystem::message_box(std::string_view caption, std::string_view text)
 {
     const std::wstring wide_caption = widen(caption), wide_text = widen(text);
+    activation_owed = nullptr;
     const HWND active = GetActiveWindow();
     const HWND focus = GetFocus();
     if (!active) {
@@ -56,6 +86,7 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
         SetActiveWindow(active);
     if (focus && IsWindow(focus) && IsChild(active, focus) && GetFocus() != focus)
         SetFocus(focus);
+    activation_owed = active;
 }
 
 }  // namespace platform::win32
