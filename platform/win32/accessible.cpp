@@ -3,6 +3,7 @@
 #include <objbase.h>
 #include <oleacc.h>
 #include <string>
+#include <utility>
 
 namespace platform::win32 {
 
@@ -49,15 +50,15 @@ bool is_self(const VARIANT& child)
 // The standard object of a control, with the control's own name when it has
 // one and the default button's state: every other call goes to the standard
 // object, and so do the window and the enumeration of children it offers.
-class NamedAccessible final : public IAccessible, public IOleWindow, public IEnumVARIANT {
+class ControlAccessible final : public IAccessible, public IOleWindow, public IEnumVARIANT {
 public:
-    NamedAccessible(HWND hwnd, IAccessible* standard, std::wstring name, const Oleacc& oleacc)
+    ControlAccessible(HWND hwnd, IAccessible* standard, std::wstring name, const Oleacc& oleacc)
         : hwnd_(hwnd), push_button_(is_push_button(hwnd)), standard_(standard), name_(std::move(name)), oleacc_(oleacc)
     {
     }
 
-    NamedAccessible(const NamedAccessible&) = delete;
-    NamedAccessible& operator=(const NamedAccessible&) = delete;
+    ControlAccessible(const ControlAccessible&) = delete;
+    ControlAccessible& operator=(const ControlAccessible&) = delete;
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
@@ -91,8 +92,7 @@ public:
     {
         return standard_->GetTypeInfo(index, locale, info);
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
-                                            DISPID* ids) override
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override
     {
         return standard_->GetIDsOfNames(iid, names, count, locale, ids);
     }
@@ -221,7 +221,7 @@ public:
     }
 
 private:
-    ~NamedAccessible() { standard_->Release(); }
+    ~ControlAccessible() { standard_->Release(); }
 
     bool offers(REFIID iid)
     {
@@ -287,37 +287,37 @@ LRESULT answer(HWND hwnd, WPARAM wparam, const std::wstring& name)
     if (FAILED(oleacc->create_standard(hwnd, OBJID_CLIENT, accessible_iid, reinterpret_cast<void**>(&standard))) ||
         !standard)
         return 0;
-    auto* named = new NamedAccessible(hwnd, standard, name, *oleacc);
-    const LRESULT result = oleacc->lresult_from_object(accessible_iid, wparam, static_cast<IAccessible*>(named));
+    auto* object = new ControlAccessible(hwnd, standard, name, *oleacc);
+    const LRESULT result = oleacc->lresult_from_object(accessible_iid, wparam, static_cast<IAccessible*>(object));
     // The result holds its own reference when it succeeded.
-    named->Release();
+    object->Release();
     return result > 0 ? result : 0;
 }
 
-constexpr wchar_t name_property[] = L"TalvaneAccessibleName";
+constexpr wchar_t served_property[] = L"TalvaneAccessible";
 
-struct Named {
+struct Served {
     WNDPROC previous;
     std::wstring name;
 };
 
-LRESULT CALLBACK named_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK served_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    auto* named = static_cast<Named*>(GetPropW(hwnd, name_property));
-    if (!named)
+    auto* served = static_cast<Served*>(GetPropW(hwnd, served_property));
+    if (!served)
         return DefWindowProcW(hwnd, message, wparam, lparam);
-    const WNDPROC previous = named->previous;
+    const WNDPROC previous = served->previous;
     switch (message) {
     case WM_GETOBJECT:
         // The object id comes as a DWORD in a wider parameter.
         if (static_cast<LONG>(static_cast<DWORD>(lparam)) == OBJID_CLIENT)
-            if (const LRESULT result = answer(hwnd, wparam, named->name))
+            if (const LRESULT result = answer(hwnd, wparam, served->name))
                 return result;
         break;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        RemovePropW(hwnd, name_property);
-        delete named;
+        RemovePropW(hwnd, served_property);
+        delete served;
         break;
     default:
         break;
@@ -325,22 +325,22 @@ LRESULT CALLBACK named_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     return CallWindowProcW(previous, hwnd, message, wparam, lparam);
 }
 
-void name_window(HWND hwnd, std::wstring_view name)
+void serve_window(HWND hwnd, std::wstring_view name)
 {
-    if (auto* named = static_cast<Named*>(GetPropW(hwnd, name_property))) {
-        named->name = name;
+    if (auto* served = static_cast<Served*>(GetPropW(hwnd, served_property))) {
+        served->name = name;
         return;
     }
-    auto* named = new Named{nullptr, std::wstring(name)};
-    if (!SetPropW(hwnd, name_property, named)) {
-        delete named;
+    auto* served = new Served{nullptr, std::wstring(name)};
+    if (!SetPropW(hwnd, served_property, served)) {
+        delete served;
         return;
     }
-    named->previous =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(named_proc)));
-    if (!named->previous) {
-        RemovePropW(hwnd, name_property);
-        delete named;
+    served->previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(served_proc)));
+    if (!served->previous) {
+        RemovePropW(hwnd, served_property);
+        delete served;
     }
 }
 
@@ -350,11 +350,11 @@ void serve_accessible_object(HWND control, std::wstring_view name)
 {
     if (!control || !IsWindow(control))
         return;
-    name_window(control, name);
+    serve_window(control, name);
     COMBOBOXINFO combo{};
     combo.cbSize = sizeof combo;
     if (GetComboBoxInfo(control, &combo) && combo.hwndItem && combo.hwndItem != control)
-        name_window(combo.hwndItem, name);
+        serve_window(combo.hwndItem, name);
 }
 
 void end_accessible_names()

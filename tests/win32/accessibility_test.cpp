@@ -134,7 +134,8 @@ protected:
     {
         for (int i = 0; i < tabs; ++i)
             send_keys({VK_TAB});
-        ASSERT_TRUE(eventually([&] { return program.focus() == name; })) << "focus: " << testing::PrintToString(program.focus());
+        ASSERT_TRUE(eventually([&] { return program.focus() == name; }))
+            << "focus: " << testing::PrintToString(program.focus());
     }
 
     Program program;
@@ -197,13 +198,13 @@ TEST_F(Accessibility, TheFocusedStateFollowsTheKeyboard)
     HWND window = program.window(main_window);
     const std::vector<HWND> controls = msaa::controls_of(window);
     ASSERT_EQ(controls.size(), 15u);
-    EXPECT_EQ(msaa::read(controls[0])->state, focusable) << "the list no longer has the focus";
-    EXPECT_EQ(msaa::read(controls[4])->state, focusable | focused) << "the picture has it";
+    EXPECT_EQ(msaa::read(controls[0]).value().state, focusable) << "the list no longer has the focus";
+    EXPECT_EQ(msaa::read(controls[4]).value().state, focusable | focused) << "the picture has it";
 
     // In the combo box the focus lands in its edit field, named as the box.
     tab_to(L"Conference server", 6);
     EXPECT_EQ(msaa::class_of(program.keyboard().hwndFocus), L"Edit");
-    EXPECT_EQ(msaa::read(controls[12])->state, focusable | focused);
+    EXPECT_EQ(msaa::read(controls[12]).value().state, focusable | focused);
 }
 
 TEST_F(Accessibility, EveryControlOfTheAboutBoxIsNamedWithItsState)
@@ -247,9 +248,9 @@ TEST_F(Accessibility, TheDefaultButtonFollowsTheFocusInTheAboutBox)
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(step.focus)));
         tab_to(step.focus, step.tabs);
-        EXPECT_EQ(msaa::read(controls[0])->state & control_states, step.ok);
-        EXPECT_EQ(msaa::read(controls[1])->state & control_states, step.picture);
-        EXPECT_EQ(msaa::read(controls[2])->state & control_states, step.system_info);
+        EXPECT_EQ(msaa::read(controls[0]).value().state & control_states, step.ok);
+        EXPECT_EQ(msaa::read(controls[1]).value().state & control_states, step.picture);
+        EXPECT_EQ(msaa::read(controls[2]).value().state & control_states, step.system_info);
     }
 }
 
@@ -282,7 +283,9 @@ TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
     ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
     EXPECT_EQ(msaa::class_of(program.keyboard().hwndActive), L"#32770");
     // Modal to the whole program, whichever window opened it.
-    EXPECT_FALSE(IsWindowEnabled(program.window(main_window)));
+    HWND main = program.window(main_window);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(main));
     if (HWND about = program.window(about_box)) {
         EXPECT_FALSE(IsWindowEnabled(about));
     }
@@ -290,8 +293,9 @@ TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
     send_keys({VK_RETURN});
     ASSERT_TRUE(eventually([&] { return program.active() != L"Talvane"; })) << "the message box stayed";
     EXPECT_TRUE(eventually([&] { return program.active() == window && program.focus() == c.button; }))
-        << "active: " << testing::PrintToString(program.active()) << ", focus: " << testing::PrintToString(program.focus());
-    EXPECT_TRUE(IsWindowEnabled(program.window(main_window)));
+        << "active: " << testing::PrintToString(program.active())
+        << ", focus: " << testing::PrintToString(program.focus());
+    EXPECT_TRUE(IsWindowEnabled(main));
 
     send_keys({VK_TAB});
     EXPECT_TRUE(eventually([&] { return program.focus() == c.next; }))
