@@ -91,6 +91,8 @@ public:
         return owner == process_.dwProcessId ? found : nullptr;
     }
 
+    bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
     GUITHREADINFO keyboard() const
     {
         GUITHREADINFO info{};
@@ -252,6 +254,44 @@ TEST_F(Accessibility, TheDefaultButtonFollowsTheFocusInTheAboutBox)
         EXPECT_EQ(msaa::read(controls[1]).value().state & control_states, step.picture);
         EXPECT_EQ(msaa::read(controls[2]).value().state & control_states, step.system_info);
     }
+}
+
+// A screen reader may hold an object after its window is gone: the About
+// box closed from its own button while its picture's object is held.
+TEST_F(Accessibility, AnObjectHeldPastItsWindowLeavesTheProgramWorking)
+{
+    open_about();
+    const std::vector<HWND> controls = msaa::controls_of(program.window(about_box));
+    ASSERT_EQ(controls.size(), 6u);
+    IAccessible* held = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(controls[1], static_cast<DWORD>(OBJID_CLIENT), msaa::accessible_iid,
+                                         reinterpret_cast<void**>(&held)),
+              S_OK);
+    ASSERT_NE(held, nullptr);
+
+    send_keys({VK_ESCAPE});
+    ASSERT_TRUE(eventually([&] { return program.window(about_box) == nullptr; }));
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT state;
+    VariantInit(&state);
+    held->get_accState(self, &state);
+    VariantClear(&state);
+    BSTR name = nullptr;
+    held->get_accName(self, &name);
+    SysFreeString(name);
+    held->Release();
+
+    EXPECT_TRUE(program.running());
+    const auto list = msaa::read(msaa::controls_of(program.window(main_window)).at(0));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->name, L"Contacts");
+    open_about();
+    const auto picture = msaa::read(msaa::controls_of(program.window(about_box)).at(1));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->name, L"Talvane");
 }
 
 // --- The keyboard after a message box -------------------------------------------------
