@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program and its tests with mingw-w64 (preset "windows", build/windows) and runs them with
 # ctest under Wine, in a fresh Wine prefix of their own that is removed afterwards. Needs no display: the
-# prefix uses Wine's null graphics driver. Needs: g++-mingw-w64-x86-64 wine wine64.
+# prefix uses Wine's null graphics driver; the accessibility and keyboard tests run again on a private Xvfb, with
+# no window manager and under openbox. Needs: g++-mingw-w64-x86-64 wine wine64 xvfb x11-utils openbox.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -27,3 +28,50 @@ for dpi in 120 144 168 192; do
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
         -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
 done
+
+# The accessibility tests again with Wine's X11 driver on a private Xvfb: with no window manager, where Wine
+# alone must give the keyboard back after a message box, and under openbox managing the windows, which picks the
+# window that gets the keyboard when a box closes. Needs: xvfb x11-utils openbox.
+echo "test-windows: accessibility and keyboard tests on X11"
+remove_prefix
+. scripts/xvfb-lib.sh
+WM_PID=""
+WM_HOME=""
+stop_x11()
+{
+    remove_prefix
+    stop_pid "$WM_PID"
+    WM_PID=""
+    [ -z "$WM_HOME" ] || rm -rf "$WM_HOME"
+    WM_HOME=""
+    stop_xvfb
+}
+trap stop_x11 EXIT
+x11_failed=()
+for wm in none openbox; do
+    echo "test-windows: accessibility tests under Wine's X11 driver, window manager: $wm"
+    start_xvfb
+    if [ "$wm" = openbox ]; then
+        # A home of its own, so that no configuration of the user's is read; its stock settings otherwise.
+        WM_HOME="$(mktemp -d)"
+        HOME="$WM_HOME" openbox >"$WM_HOME/log" 2>&1 &
+        WM_PID=$!
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+    fi
+    make_prefix x11
+    "$WINESERVER" -p
+    # With a window manager, the windows are its to manage, as on a desktop.
+    if [ "$wm" != none ]; then
+        "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null
+    fi
+    "$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+    ctest --preset windows -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
+    stop_x11
+done
+if [ ${#x11_failed[@]} -gt 0 ]; then
+    echo "test-windows: accessibility tests failed on X11 under: ${x11_failed[*]}" >&2
+    exit 1
+fi

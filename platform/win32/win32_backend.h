@@ -12,7 +12,10 @@
 //     twips through MulDiv, again on WM_DPICHANGED;
 //   - window_messages.cpp: the message handler: clicks, menu items, the
 //     default button's look, lines;
-//   - message_box.cpp: MessageBoxW;
+//   - accessible.cpp: the accessible names of controls without a caption,
+//     through each control's own MSAA client object;
+//   - message_box.cpp: MessageBoxW, owned by the active window, which gets
+//     the activation and its focused control back when the box closes;
 //   - event_loop.cpp: the message loop, keyboard through IsDialogMessage;
 //   window_internal.h is what these share;
 // - Registry (registry.cpp): advapi32's RegOpenKeyExA, RegQueryValueExA and RegCloseKey;

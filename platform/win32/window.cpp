@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include "platform/win32/accessible.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -204,6 +205,8 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
     // A combo box takes no text at creation.
     if (control.kind == ControlKind::combo_box)
         SetWindowTextW(hwnd, caption.c_str());
+    if (control.kind == ControlKind::button || !control.accessible_name.empty())
+        serve_accessible_object(hwnd, widen(control.accessible_name));
     return hwnd;
 }
 

@@ -158,10 +158,14 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         if (LOWORD(wparam) == WA_INACTIVE) {
             if (HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))
                 focus_ = focus;
+            return 0;
         }
-        else if (focus_ && IsWindow(focus_)) {
+        window_activated(hwnd_, LOWORD(wparam) == WA_CLICKACTIVE);
+        if (focus_ && IsWindow(focus_))
             SetFocus(focus_);
-        }
+        return 0;
+    case take_activation_back:
+        SetForegroundWindow(hwnd_);
         return 0;
     case WM_SETFOCUS:
         if (focus_ && IsWindow(focus_))

@@ -2,6 +2,7 @@
 // layouts, and what the test driver may look up in them.
 #include <memory>
 
+#include "platform/win32/accessible.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -12,7 +13,10 @@ WindowSystem::WindowSystem()
     register_window_class();
 }
 
-WindowSystem::~WindowSystem() = default;
+WindowSystem::~WindowSystem()
+{
+    end_accessible_names();
+}
 
 std::unique_ptr<platform::Window> WindowSystem::create_window(const platform::Layout& layout)
 {

@@ -1,0 +1,354 @@
+// The built talvane.exe in a process of its own, read from this one as a
+// screen reader reads it (oleacc's client objects: names and states), and
+// worked from the keyboard: after a message box the window and the control
+// that had the keyboard have it again.
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/win32/msaa_reader.h"
+#include "tests/win32/win32_test_files.h"
+
+namespace {
+
+constexpr long unavailable = STATE_SYSTEM_UNAVAILABLE;
+constexpr long focused = STATE_SYSTEM_FOCUSED;
+constexpr long focusable = STATE_SYSTEM_FOCUSABLE;
+constexpr long default_button = STATE_SYSTEM_DEFAULT;
+
+const std::wstring main_window = L"Talvane 5.01";
+const std::wstring about_box = L"About Talvane 5.01";
+
+// Waits for what another process does; false when it did not happen in time.
+bool eventually(const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (condition())
+            return true;
+        Sleep(25);
+    }
+    return false;
+}
+
+void send_keys(std::initializer_list<WORD> keys, bool with_alt = false)
+{
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD key, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (with_alt)
+        add(VK_MENU, false);
+    for (WORD key : keys) {
+        add(key, false);
+        add(key, true);
+    }
+    if (with_alt)
+        add(VK_MENU, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The program, started as a user starts it, ended when the test ends.
+class Program {
+public:
+    Program()
+    {
+        const std::wstring path = (test_files::own_folder() / L"talvane.exe").wstring();
+        std::wstring command = L"\"" + path + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process_))
+            throw std::runtime_error("cannot start talvane.exe");
+        WaitForInputIdle(process_.hProcess, 10000);
+        if (!eventually([&] { return window(main_window) && active() == main_window; }))
+            throw std::runtime_error("the main window did not become active");
+    }
+
+    ~Program()
+    {
+        TerminateProcess(process_.hProcess, 0);
+        WaitForSingleObject(process_.hProcess, 10000);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    HWND window(const std::wstring& caption) const
+    {
+        HWND found = msaa::find_window(caption);
+        DWORD owner = 0;
+        if (found)
+            GetWindowThreadProcessId(found, &owner);
+        return owner == process_.dwProcessId ? found : nullptr;
+    }
+
+    bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+    GUITHREADINFO keyboard() const
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info;
+    }
+
+    // The caption of the program's active window.
+    std::wstring active() const
+    {
+        const HWND hwnd = keyboard().hwndActive;
+        return hwnd ? msaa::text_of(hwnd) : L"";
+    }
+
+    // What a screen reader calls the control with the keyboard focus.
+    std::wstring focus() const
+    {
+        const HWND hwnd = keyboard().hwndFocus;
+        const auto seen = hwnd ? msaa::read(hwnd) : std::nullopt;
+        return seen ? seen->name : L"";
+    }
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+class Accessibility : public testing::Test {
+protected:
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override { CoUninitialize(); }
+
+    void open_about()
+    {
+        send_keys({'H'}, true);
+        send_keys({'B'});
+        ASSERT_TRUE(eventually([&] { return program.active() == about_box; }));
+    }
+
+    void tab_to(const std::wstring& name, int tabs)
+    {
+        for (int i = 0; i < tabs; ++i)
+            send_keys({VK_TAB});
+        ASSERT_TRUE(eventually([&] { return program.focus() == name; }))
+            << "focus: " << testing::PrintToString(program.focus());
+    }
+
+    Program program;
+};
+
+// The states that a control's use makes: labels are left out of the
+// focusable state, which Windows and Wine give them differently.
+constexpr long control_states = unavailable | focused | focusable | default_button;
+constexpr long label_states = unavailable | focused | default_button;
+
+struct Expected {
+    const wchar_t* window_class;
+    const wchar_t* name;
+    long state;
+    long states_read = control_states;
+};
+
+// Every control of the window, in the order the keyboard visits them, then
+// the rest, as a screen reader reads each.
+void expect_controls(HWND window, const std::vector<Expected>& expected)
+{
+    const std::vector<HWND> controls = msaa::controls_of(window);
+    ASSERT_EQ(controls.size(), expected.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "control " << i);
+        EXPECT_EQ(msaa::class_of(controls[i]), expected[i].window_class);
+        const auto seen = msaa::read(controls[i]);
+        ASSERT_TRUE(seen.has_value()) << "no accessible object";
+        EXPECT_EQ(seen->name, expected[i].name);
+        EXPECT_EQ(seen->state & expected[i].states_read, expected[i].state) << std::hex << seen->state;
+    }
+}
+
+TEST_F(Accessibility, EveryControlOfTheMainWindowIsNamedWithItsState)
+{
+    // The list has the focus when the window opens; the disabled buttons are
+    // unavailable and cannot take it.
+    expect_controls(program.window(main_window), {
+                                                     {L"ListBox", L"Contacts", focusable | focused},
+                                                     {L"Button", L"Dial", focusable},
+                                                     {L"Button", L"Hang Up", unavailable},
+                                                     {L"Button", L"Add To Friends", focusable},
+                                                     {L"TalvanePicture", L"Video", focusable},
+                                                     {L"Button", L"Connect", focusable},
+                                                     {L"Button", L"Disconnect", unavailable},
+                                                     {L"Button", L"Listen", focusable},
+                                                     {L"Button", L"Speak", focusable},
+                                                     {L"Button", L"Ignore", focusable},
+                                                     {L"Button", L"UnIgnore", focusable},
+                                                     {L"ComboBox", L"Conference server", focusable},
+                                                     {L"Edit", L"Conference server", focusable},
+                                                     {L"Button", L"Connect", focusable},
+                                                     {L"Button", L"Disconnect", unavailable},
+                                                 });
+}
+
+TEST_F(Accessibility, TheFocusedStateFollowsTheKeyboard)
+{
+    tab_to(L"Video", 3);
+    HWND window = program.window(main_window);
+    const std::vector<HWND> controls = msaa::controls_of(window);
+    ASSERT_EQ(controls.size(), 15u);
+    EXPECT_EQ(msaa::read(controls[0]).value().state, focusable) << "the list no longer has the focus";
+    EXPECT_EQ(msaa::read(controls[4]).value().state, focusable | focused) << "the picture has it";
+
+    // In the combo box the focus lands in its edit field, named as the box.
+    tab_to(L"Conference server", 6);
+    EXPECT_EQ(msaa::class_of(program.keyboard().hwndFocus), L"Edit");
+    EXPECT_EQ(msaa::read(controls[12]).value().state, focusable | focused);
+}
+
+TEST_F(Accessibility, EveryControlOfTheAboutBoxIsNamedWithItsState)
+{
+    open_about();
+    // OK is the default button and has the focus; the labels are read by
+    // their text.
+    expect_controls(program.window(about_box),
+                    {
+                        {L"Button", L"OK", focusable | focused | default_button},
+                        {L"TalvanePicture", L"Talvane", focusable},
+                        {L"Button", L"System Info...", focusable},
+                        {L"Static", L"Talvane ", 0, label_states},
+                        {L"Static", L"Version 5.01", 0, label_states},
+                        {L"Static",
+                         L"Finally it's here, now you can dial up distant countries for the price of a local phone "
+                         L"call to your isp. In version 5, we have included our new feature, Video Conferencing, "
+                         L"and all you need is a webcam. We hope you enjoy.",
+                         0, label_states},
+                    });
+}
+
+// As in a dialog, the focused button is the one Enter presses, and the
+// default button is again when the focus is on no button.
+TEST_F(Accessibility, TheDefaultButtonFollowsTheFocusInTheAboutBox)
+{
+    open_about();
+    const std::vector<HWND> controls = msaa::controls_of(program.window(about_box));
+    ASSERT_EQ(controls.size(), 6u);
+    struct Step {
+        int tabs;
+        const wchar_t* focus;
+        long ok, picture, system_info;
+    };
+    const Step steps[] = {
+        {0, L"OK", focusable | focused | default_button, focusable, focusable},
+        {1, L"Talvane", focusable | default_button, focusable | focused, focusable},
+        {1, L"System Info...", focusable, focusable, focusable | focused | default_button},
+        {1, L"OK", focusable | focused | default_button, focusable, focusable},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(step.focus)));
+        tab_to(step.focus, step.tabs);
+        EXPECT_EQ(msaa::read(controls[0]).value().state & control_states, step.ok);
+        EXPECT_EQ(msaa::read(controls[1]).value().state & control_states, step.picture);
+        EXPECT_EQ(msaa::read(controls[2]).value().state & control_states, step.system_info);
+    }
+}
+
+// A screen reader may hold an object after its window is gone: the About
+// box closed from its own button while its picture's object is held.
+TEST_F(Accessibility, AnObjectHeldPastItsWindowLeavesTheProgramWorking)
+{
+    open_about();
+    const std::vector<HWND> controls = msaa::controls_of(program.window(about_box));
+    ASSERT_EQ(controls.size(), 6u);
+    IAccessible* held = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(controls[1], static_cast<DWORD>(OBJID_CLIENT), msaa::accessible_iid,
+                                         reinterpret_cast<void**>(&held)),
+              S_OK);
+    ASSERT_NE(held, nullptr);
+
+    send_keys({VK_ESCAPE});
+    ASSERT_TRUE(eventually([&] { return program.window(about_box) == nullptr; }));
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT state;
+    VariantInit(&state);
+    held->get_accState(self, &state);
+    VariantClear(&state);
+    BSTR name = nullptr;
+    held->get_accName(self, &name);
+    SysFreeString(name);
+    held->Release();
+
+    EXPECT_TRUE(program.running());
+    const auto list = msaa::read(msaa::controls_of(program.window(main_window)).at(0));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(list->name, L"Contacts");
+    open_about();
+    const auto picture = msaa::read(msaa::controls_of(program.window(about_box)).at(1));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->name, L"Talvane");
+}
+
+// --- The keyboard after a message box -------------------------------------------------
+
+struct MessageCase {
+    const char* name;
+    bool about;             // opened from the About box, else from the main window
+    int tabs;               // from the control focused when the window opens
+    const wchar_t* button;  // the control that opens the message
+    const wchar_t* next;    // where Tab goes from there
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AfterAMessage : public Accessibility, public testing::WithParamInterface<MessageCase> {};
+
+TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
+{
+    const MessageCase& c = GetParam();
+    if (c.about)
+        open_about();
+    const std::wstring window = c.about ? about_box : main_window;
+    tab_to(c.button, c.tabs);
+
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
+    EXPECT_EQ(msaa::class_of(program.keyboard().hwndActive), L"#32770");
+    // Modal to the whole program, whichever window opened it.
+    HWND main = program.window(main_window);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(main));
+    if (HWND about = program.window(about_box)) {
+        EXPECT_FALSE(IsWindowEnabled(about));
+    }
+
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() != L"Talvane"; })) << "the message box stayed";
+    EXPECT_TRUE(eventually([&] { return program.active() == window && program.focus() == c.button; }))
+        << "active: " << testing::PrintToString(program.active())
+        << ", focus: " << testing::PrintToString(program.focus());
+    EXPECT_TRUE(IsWindowEnabled(main));
+
+    send_keys({VK_TAB});
+    EXPECT_TRUE(eventually([&] { return program.focus() == c.next; }))
+        << "focus: " << testing::PrintToString(program.focus());
+    EXPECT_EQ(program.active(), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, AfterAMessage,
+                         testing::Values(MessageCase{"Dial", false, 1, L"Dial", L"Add To Friends"},
+                                         MessageCase{"ConferenceConnect", false, 4, L"Connect", L"Listen"},
+                                         // Past the disabled "Disconnect", back to the list.
+                                         MessageCase{"ServerConnect", false, 10, L"Connect", L"Contacts"},
+                                         MessageCase{"SystemInfo", true, 2, L"System Info...", L"OK"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
