@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/wayland.h"
 #include "platform/qt/widgets.h"
 #include "platform/qt/x11.h"
 
@@ -72,6 +73,7 @@ private:
     int dpi_ = 96;
     QPointer<QWidget> first_focus_;
     bool shown_ = false;
+    bool layout_in_taskbar_ = true;
     std::map<std::string, Handler, std::less<>> handlers_;
     Handler close_handler_;
 };
@@ -103,7 +105,7 @@ void Frame::keyPressEvent(QKeyEvent* event)
     target->click();  // may destroy the QtWindow; this widget stays until the loop deletes it
 }
 
-QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
+QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar)
 {
     frame_->owner = this;
     frame_->setWindowTitle(text(layout.caption));
@@ -271,6 +273,7 @@ QtWindow::~QtWindow()
     if (!frame_)
         return;
     frame_->owner = nullptr;
+    wayland::forget(*frame_);
     frame_->hide();
     frame_->deleteLater();  // we may be inside one of its own event handlers
 }
@@ -281,6 +284,9 @@ void QtWindow::show()
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     frame_->show();
+    wayland::fix_size(*frame_);
+    if (!layout_in_taskbar_)
+        wayland::skip_taskbar(*frame_);
     if (!shown_) {
         shown_ = true;
         if (first_focus_)
@@ -290,6 +296,10 @@ void QtWindow::show()
 
 void QtWindow::bring_to_front()
 {
+    if (wayland::active()) {
+        wayland::activate(*frame_);
+        return;
+    }
     frame_->raise();
     frame_->activateWindow();
 }

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Drives a private headless mutter over its session bus, for scripts/test-wayland.sh.
+
+  mutter-remote.py scale S          the one monitor at scale S (DisplayConfig, until mutter ends)
+  mutter-remote.py input ACTION...  input through a RemoteDesktop session of this process:
+      key:A+B   presses A and B in turn and releases them the other way round (keysym names below)
+      move:X,Y  pointer to X,Y in logical pixels (from the top left corner, where mutter stops it)
+      click     left button down and up
+      sleep:MS
+"""
+import sys
+import time
+
+import dbus
+
+KEYSYMS = {"Alt_L": 0xFFE9, "Super_L": 0xFFEB, "Up": 0xFF52, "F10": 0xFFC7, "Escape": 0xFF1B,
+           "h": 0x68, "b": 0x62}
+BTN_LEFT = 0x110
+
+
+def mutter(bus, name, path, interface):
+    return dbus.Interface(bus.get_object(name, path), interface)
+
+
+def scale(bus, factor):
+    config = mutter(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                    "org.gnome.Mutter.DisplayConfig")
+    serial, monitors, _, _ = config.GetCurrentState()
+    logical = []
+    x = 0
+    for spec, modes, _ in monitors:
+        mode = next(m for m in modes if m[6].get("is-current", False))
+        if factor not in [float(s) for s in mode[5]]:
+            sys.exit(f"mutter-remote: scale {factor} not offered for {mode[0]} (offered: {list(mode[5])})")
+        logical.append(dbus.Struct((dbus.Int32(x), dbus.Int32(0), dbus.Double(factor), dbus.UInt32(0),
+                                    dbus.Boolean(x == 0),
+                                    [dbus.Struct((spec[0], mode[0], dbus.Dictionary({}, signature="sv")))]),
+                                   signature=None))
+        x += int(mode[1] / factor)
+    config.ApplyMonitorsConfig(serial, dbus.UInt32(1), logical, dbus.Dictionary({}, signature="sv"))
+
+
+def input_actions(bus, actions):
+    remote = mutter(bus, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                    "org.gnome.Mutter.RemoteDesktop")
+    path = remote.CreateSession()
+    session = mutter(bus, "org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop.Session")
+    session.Start()
+    try:
+        for action in actions:
+            verb, _, argument = action.partition(":")
+            if verb == "key":
+                names = argument.split("+")
+                for name in names:
+                    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), True)
+                    time.sleep(0.02)
+                for name in reversed(names):
+                    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), False)
+                    time.sleep(0.02)
+            elif verb == "move":
+                x, y = (float(v) for v in argument.split(","))
+                session.NotifyPointerMotionRelative(-100000.0, -100000.0)
+                time.sleep(0.02)
+                session.NotifyPointerMotionRelative(x, y)
+            elif verb == "click":
+                session.NotifyPointerButton(dbus.Int32(BTN_LEFT), True)
+                time.sleep(0.05)
+                session.NotifyPointerButton(dbus.Int32(BTN_LEFT), False)
+            elif verb == "sleep":
+                time.sleep(int(argument) / 1000)
+            else:
+                sys.exit(f"mutter-remote: unknown action {action}")
+            time.sleep(0.05)
+    finally:
+        session.Stop()
+
+
+def main():
+    bus = dbus.SessionBus()
+    if len(sys.argv) == 3 and sys.argv[1] == "scale":
+        scale(bus, float(sys.argv[2]))
+    elif len(sys.argv) >= 2 and sys.argv[1] == "input":
+        input_actions(bus, sys.argv[2:])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
