@@ -7,12 +7,13 @@
 set -euo pipefail
 
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
-linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgtest-dev
+linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libwayland-dev
+    wayland-protocols plasma-wayland-protocols libgtest-dev
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
-desktops=(openbox xfwm4 dbus weston)
+desktops=(openbox xfwm4 dbus weston mutter kwin-wayland xvfb xdotool python3-dbus)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
 
 case "${1:-linux}" in

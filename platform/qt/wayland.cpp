@@ -8,12 +8,17 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "plasma-shell-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace platform::qt::wayland {
@@ -37,51 +42,143 @@ wl_display* display()
     return native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
-// The compositor's org_kde_plasma_shell, looked up once on a queue of our
-// own, so that nothing here dispatches Qt's events; null where it has none.
-class PlasmaShell {
+// What the program asks of the compositor beside Qt, on a queue of its own so
+// that nothing here dispatches Qt's events: the plasma shell, and activation
+// with a keyboard of its own on the seat, for the serial of the keyboard's
+// last enter or key. Qt asks for an activation with the serial of the
+// seat's last input of any kind, which after a click in a menu is the
+// pointer's entering the main window; mutter honours only a serial of an
+// input that the surface asking has the keyboard or the button for.
+class Globals : public QObject {
 public:
-    static org_kde_plasma_shell* get()
+    static Globals& get()
     {
-        static PlasmaShell shell;
-        return shell.shell_;
+        static Globals globals;
+        return globals;
+    }
+
+    org_kde_plasma_shell* plasma_shell() const { return plasma_shell_; }
+
+    // Asks for `target` to be activated with a token from the surface that
+    // has the keyboard; false where that cannot be asked.
+    bool activate(wl_surface* target)
+    {
+        catch_up();
+        if (!activation_ || !seat_ || !focus_ || !target)
+            return false;
+        xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
+        std::string name;
+        static const xdg_activation_token_v1_listener listener = {
+            [](void* data, xdg_activation_token_v1*, const char* done) { *static_cast<std::string*>(data) = done; }};
+        xdg_activation_token_v1_add_listener(token, &listener, &name);
+        xdg_activation_token_v1_set_serial(token, serial_, seat_);
+        xdg_activation_token_v1_set_surface(token, focus_);
+        xdg_activation_token_v1_set_app_id(token, QGuiApplication::desktopFileName().toUtf8().constData());
+        xdg_activation_token_v1_commit(token);
+        for (int round = 0; name.empty() && round < 5; ++round) {
+            if (wl_display_roundtrip_queue(connection_, queue_) < 0)
+                break;
+        }
+        xdg_activation_token_v1_destroy(token);
+        if (name.empty())
+            return false;
+        xdg_activation_v1_activate(activation_, name.c_str(), target);
+        wl_display_flush(connection_);
+        return true;
+    }
+
+protected:
+    // The keyboard's events wait in the queue until the program looks; it
+    // looks at each key Qt delivers, so that they never pile up.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+            event->type() == QEvent::ApplicationStateChange)
+            catch_up();
+        return QObject::eventFilter(watched, event);
     }
 
 private:
-    PlasmaShell()
+    Globals()
     {
-        wl_display* connection = display();
-        if (!connection)
+        connection_ = display();
+        if (!connection_)
             return;
-        queue_ = wl_display_create_queue(connection);
-        auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(connection));
+        queue_ = wl_display_create_queue(connection_);
+        auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(connection_));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-        registry_ = wl_display_get_registry(wrapper);
+        wl_registry* registry = wl_display_get_registry(wrapper);
         wl_proxy_wrapper_destroy(wrapper);
-        static const wl_registry_listener listener = {&PlasmaShell::global, &PlasmaShell::global_remove};
-        wl_registry_add_listener(registry_, &listener, this);
-        wl_display_roundtrip_queue(connection, queue_);
+        static const wl_registry_listener listener = {&Globals::global, [](void*, wl_registry*, std::uint32_t) {}};
+        wl_registry_add_listener(registry, &listener, this);
+        wl_display_roundtrip_queue(connection_, queue_);
+        wl_display_roundtrip_queue(connection_, queue_);  // the seat's capabilities, then the keyboard's enter
+        qApp->installEventFilter(this);
+    }
+
+    void catch_up()
+    {
+        if (queue_)
+            wl_display_dispatch_queue_pending(connection_, queue_);
     }
 
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version)
     {
-        auto* self = static_cast<PlasmaShell*>(data);
-        if (self->shell_ || std::strcmp(interface, org_kde_plasma_shell_interface.name) != 0)
-            return;
-        // set_skip_switcher came with version 5.
-        const std::uint32_t wanted = version < 5 ? version : 5;
-        self->version_ = wanted;
-        self->shell_ = static_cast<org_kde_plasma_shell*>(
-            wl_registry_bind(registry, name, &org_kde_plasma_shell_interface, wanted));
+        auto* self = static_cast<Globals*>(data);
+        if (!self->plasma_shell_ && std::strcmp(interface, org_kde_plasma_shell_interface.name) == 0) {
+            // set_skip_switcher came with version 5.
+            self->plasma_shell_ = static_cast<org_kde_plasma_shell*>(
+                wl_registry_bind(registry, name, &org_kde_plasma_shell_interface, std::min(version, 5u)));
+        }
+        else if (!self->activation_ && std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
+            self->activation_ =
+                static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
+        }
+        else if (!self->seat_ && std::strcmp(interface, wl_seat_interface.name) == 0) {
+            self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            static const wl_seat_listener seat_listener = {&Globals::capabilities, nullptr};
+            wl_seat_add_listener(self->seat_, &seat_listener, self);
+        }
     }
 
-    static void global_remove(void*, wl_registry*, std::uint32_t) {}
+    static void capabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
+    {
+        auto* self = static_cast<Globals*>(data);
+        const bool has_keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+        if (has_keyboard && !self->keyboard_) {
+            self->keyboard_ = wl_seat_get_keyboard(seat);
+            static const wl_keyboard_listener keyboard_listener = {
+                [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
+                [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface, wl_array*) {
+                    auto* self = static_cast<Globals*>(data);
+                    self->serial_ = serial;
+                    self->focus_ = surface;
+                },
+                [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { static_cast<Globals*>(data)->focus_ = nullptr; },
+                [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t) {
+                    static_cast<Globals*>(data)->serial_ = serial;
+                },
+                [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+                nullptr,
+            };
+            wl_keyboard_add_listener(self->keyboard_, &keyboard_listener, self);
+        }
+        else if (!has_keyboard && self->keyboard_) {
+            wl_keyboard_destroy(self->keyboard_);
+            self->keyboard_ = nullptr;
+            self->focus_ = nullptr;
+        }
+    }
 
+    wl_display* connection_ = nullptr;
     wl_event_queue* queue_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    org_kde_plasma_shell* shell_ = nullptr;
-    std::uint32_t version_ = 0;
+    org_kde_plasma_shell* plasma_shell_ = nullptr;
+    xdg_activation_v1* activation_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_surface* focus_ = nullptr;
+    std::uint32_t serial_ = 0;
 };
 
 // The plasma surface of a window's current wl_surface, kept as long as the
@@ -96,7 +193,7 @@ public:
         if (surface == surface_)
             return;
         release();
-        org_kde_plasma_shell* shell = PlasmaShell::get();
+        org_kde_plasma_shell* shell = Globals::get().plasma_shell();
         if (!shell || !surface)
             return;
         surface_ = surface;
@@ -130,10 +227,11 @@ bool keyboard_back()
     return !QApplication::activePopupWidget() && focus && focus->type() != Qt::Popup;
 }
 
-// Qt's raise() on Wayland is an activation request of its own.
 void activate_now(QWidget& window)
 {
-    window.activateWindow();
+    // Qt's raise() on Wayland is an activation request of its own, with Qt's serial.
+    if (!Globals::get().activate(static_cast<wl_surface*>(window_resource("surface", window))))
+        window.activateWindow();
 }
 
 }  // namespace
