@@ -74,7 +74,7 @@ start_kwin()
     cp /usr/bin/kwin_wayland "$COMPOSITOR_DIR/kwin_wayland"
     KWIN_XVFB=0
     if [ "${2:-}" = x11 ]; then
-        start_xvfb || return 1
+        XVFB_SCREEN="$((1280 * scale))x$((1024 * scale))x24" start_xvfb || return 1
         KWIN_XVFB=1
         backend=(--x11-display "$DISPLAY")
     else

@@ -110,7 +110,6 @@ mutter_no_maximise()
 {
     local log="$1" from width x0="$ORIGIN_X" y0="$ORIGIN_Y"
     width="$(wlog limits "$log" "$main_title" | cut -d' ' -f3 | cut -dx -f1)"
-    mutter_input "move:$MAIN_X,$MAIN_Y" click sleep:300
     # Qt's title bar: close, maximise and minimise buttons from the right, the maximise button's middle 41
     # pixels in from the right edge.
     from="$(mark "$log")"
@@ -121,11 +120,15 @@ mutter_no_maximise()
     from="$(mark "$log")"
     mutter_input key:Super_L+Up sleep:800
     expect_fixed "mutter, Super+Up" "$log" "$from"
-    if mutter_origin "$log" && [ "$ORIGIN_X,$ORIGIN_Y" = "$x0,$y0" ]; then
+    if ! mutter_origin "$log"; then
+        fail "mutter: the main window is no longer at $x0,$y0, nor at any point tried"
+    elif [ "$ORIGIN_X,$ORIGIN_Y" = "$x0,$y0" ]; then
         echo "test-wayland: mutter: the main window stayed at $x0,$y0"
     else
         fail "mutter: the main window moved from $x0,$y0 to $ORIGIN_X,$ORIGIN_Y"
     fi
+    ORIGIN_X="$x0"
+    ORIGIN_Y="$y0"
 }
 
 for scale in ${SCALES:-1 2}; do
@@ -141,12 +144,10 @@ for scale in ${SCALES:-1 2}; do
         check_limits "mutter scale $scale" "$log" "$main_title"
         grep -q "set_buffer_scale($scale)" "$log" || [ "$scale" = 1 ] ||
             fail "mutter scale $scale: no set_buffer_scale($scale)"
-        if [ "$scale" != 1 ]; then
-            echo "test-wayland: SKIP mutter scale $scale input: the same as at scale 1, in logical pixels"
-        elif mutter_origin "$log"; then
+        if mutter_origin "$log"; then
             echo "test-wayland: mutter placed the main window at $ORIGIN_X,$ORIGIN_Y"
-            mutter_activation "$log"
             mutter_no_maximise "$log"
+            mutter_activation "$log"
         else
             fail "mutter: the pointer found the main window nowhere"
         fi
@@ -219,6 +220,15 @@ for scale in ${SCALES:-1 2}; do
     stop_compositor
 done
 
+# kwin_click X Y [CLICK OPTION...]: a left click at X,Y of KWin's logical screen, which fills Xvfb's screen at
+# KWin's scale.
+kwin_click()
+{
+    local x="$1" y="$2"
+    shift 2
+    xdotool mousemove "$((x * KWIN_SCALE))" "$((y * KWIN_SCALE))" click "$@" 1
+}
+
 # KWin in a window on Xvfb takes input from xdotool; its output is the whole Xvfb screen, at 0,0.
 kwin_input()
 {
@@ -237,7 +247,7 @@ kwin_input()
     kwin_static "KWin on Xvfb" "$log"
     import -window root "png:$work/kwin-both.png" 2>/dev/null
 
-    xdotool mousemove "$((ox + 10))" "$((oy + 200))" click 1
+    kwin_click "$((ox + 10))" "$((oy + 200))"
     sleep 0.5
     expect_kwin "KWin, a click on the main window" "$main_title" 'active=true'
     from="$(mark "$log")"
@@ -253,16 +263,16 @@ kwin_input()
     expect_activation "KWin, by keys, box minimised" "$log" "$from"
 
     read -r ax ay _ <<<"$(wlog anchor "$log" 0)"
-    xdotool mousemove "$((ox + 10))" "$((oy + 200))" click 1
+    kwin_click "$((ox + 10))" "$((oy + 200))"
     sleep 0.5
     kwin_script 'workspace.activeClient.minimized = false;' >/dev/null
     from="$(mark "$log")"
-    xdotool mousemove "$((ox + ax + 10))" "$((oy + ay - 8))" click 1
+    kwin_click "$((ox + ax + 10))" "$((oy + ay - 8))"
     sleep 0.5
     popup="$(wlog popup "$log" "$from")"
     if [ -n "$popup" ]; then
         read -r px py pw ph <<<"$popup"
-        xdotool mousemove "$((ox + px + pw / 2))" "$((oy + py + ph / 2))" click 1
+        kwin_click "$((ox + px + pw / 2))" "$((oy + py + ph / 2))"
         sleep 0.8
         expect_kwin "KWin, Help > About by mouse, box open behind" "$about_title" 'minimized=false active=true'
         expect_activation "KWin, by mouse, box open behind" "$log" "$from"
@@ -273,7 +283,7 @@ kwin_input()
     # KWin's own ways to maximise: a double click on the title bar and a request, as a task bar makes it.
     local before="$fx $fy $fw $fh"
     from="$(mark "$log")"
-    xdotool mousemove "$((fx + fw / 2))" "$((fy + top / 2))" click --repeat 2 --delay 80 1
+    kwin_click "$((fx + fw / 2))" "$((fy + top / 2))" --repeat 2 --delay 80
     sleep 0.5
     kwin_script "var l = workspace.clientList();
 for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].setMaximize(true, true);" >/dev/null
@@ -285,21 +295,26 @@ for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].set
     # The pictures of both windows for the README, cut from the screen.
     mkdir -p "$build/screenshots"
     read -r fx fy fw fh <<<"$(kwin_frame "$main_title")"
-    convert "$work/kwin-both.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$build/screenshots/kwin-wayland-main-window.png"
+    local s="$KWIN_SCALE"
+    convert "$work/kwin-both.png" -crop "$((fw * s))x$((fh * s))+$((fx * s))+$((fy * s))" +repage \
+        "$build/screenshots/kwin-wayland-scale-$s-main-window.png"
     read -r fx fy fw fh <<<"$(kwin_frame "$about_title")"
-    convert "$work/kwin-both.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$build/screenshots/kwin-wayland-about-box.png"
+    convert "$work/kwin-both.png" -crop "$((fw * s))x$((fh * s))+$((fx * s))+$((fy * s))" +repage \
+        "$build/screenshots/kwin-wayland-scale-$s-about-box.png"
 }
 
-echo
-echo "== KWin on Xvfb (input through xdotool), scale 1"
-if start_kwin 1 x11; then
-    log="$work/kwin-xvfb.log"
-    if start_logged_program "$log"; then
-        kwin_input "$log"
+for KWIN_SCALE in ${SCALES:-1 2}; do
+    echo
+    echo "== KWin on Xvfb (input through xdotool), scale $KWIN_SCALE"
+    if start_kwin "$KWIN_SCALE" x11; then
+        log="$work/kwin-xvfb-$KWIN_SCALE.log"
+        if start_logged_program "$log"; then
+            kwin_input "$log"
+        fi
+    else
+        fail "KWin did not start on Xvfb at scale $KWIN_SCALE"
     fi
-else
-    fail "KWin did not start on Xvfb"
-fi
-stop_program
-stop_compositor
+    stop_program
+    stop_compositor
+done
 echo "test-wayland: SKIP screenshots under mutter: headless mutter has no screenshot interface without GNOME Shell"
