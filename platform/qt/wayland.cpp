@@ -155,7 +155,9 @@ private:
                     self->serial_ = serial;
                     self->focus_ = surface;
                 },
-                [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) { static_cast<Globals*>(data)->focus_ = nullptr; },
+                [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+                    static_cast<Globals*>(data)->focus_ = nullptr;
+                },
                 [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t) {
                     static_cast<Globals*>(data)->serial_ = serial;
                 },
@@ -227,11 +229,12 @@ bool keyboard_back()
     return !QApplication::activePopupWidget() && focus && focus->type() != Qt::Popup;
 }
 
+// Not raise() as well: on Wayland that is one more activation request, with
+// Qt's serial.
 void activate_now(QWidget& window)
 {
-    // Qt's raise() on Wayland is an activation request of its own, with Qt's serial.
     if (!Globals::get().activate(static_cast<wl_surface*>(window_resource("surface", window))))
-        window.activateWindow();
+        window.activateWindow();  // Qt's own request, where the keyboard is not in the program
 }
 
 }  // namespace
@@ -296,7 +299,8 @@ void skip_taskbar(QWidget& window)
 {
     if (!active())
         return;
-    auto* plasma = static_cast<PlasmaSurface*>(window.findChild<QObject*>(plasma_surface_name, Qt::FindDirectChildrenOnly));
+    auto* plasma =
+        static_cast<PlasmaSurface*>(window.findChild<QObject*>(plasma_surface_name, Qt::FindDirectChildrenOnly));
     if (!plasma) {
         plasma = new PlasmaSurface(&window);
         plasma->setObjectName(plasma_surface_name);
