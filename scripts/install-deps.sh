@@ -13,7 +13,7 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugi
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
-desktops=(openbox xfwm4 dbus weston mutter kwin-wayland xvfb xdotool python3-dbus)
+desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze dbus weston xvfb xdotool python3-dbus)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
 
 case "${1:-linux}" in

@@ -20,9 +20,10 @@ make_prefix null
 ctest --preset windows "$@"
 
 # The window tests again with the prefix's DPI raised: Wine takes it from LogPixels when a program starts.
-for dpi in 144 192; do
+# Only the tests that depend on the DPI.
+for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
     "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|ThePictureAndItsEdgeGrowWithADpiChange|NoCaptionIsCut)$'
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
 done

@@ -1,9 +1,43 @@
 #!/usr/bin/env bash
-# Runs the program under real X11 window managers (openbox, xfwm4) and under none, each on a private Xvfb, at
-# scale 1 and 2, and checks its windows from outside as the window manager sees them: each outer frame centred on
+# Runs the program under real X11 window managers (openbox, xfwm4, mutter, KWin) and under none, each on a private
+# Xvfb, at scale 1 and 2, and checks its windows from outside as the window manager sees them: each outer frame centred on
 # the work area; the About box neither transient for anything nor in the task bar or pager; a click on the main
 # window raising it above the box; a minimised box brought back, normal and active, by Help > About.
-#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4; panel: no window manager, part of the screen kept free)
+# Window ID keeps its size: the window manager offers neither maximising nor resizing it, and neither a double
+# click on its title bar (which maximises under each of these window managers) nor a request for another size
+# changes it. The top window first, so that each click lands on the window it is meant for.
+check_fixed_size() # WHAT ID
+{
+    local what="$1" id="$2" before after actions x y w h extents top=0
+    read -r x y w h <<<"$(outer_frame "$id")"
+    before="${w}x${h}"
+    actions="$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | sed -n 's/^.* = //p')"
+    if grep -qE '_NET_WM_ACTION_(MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE)' <<<"$actions"; then
+        fail "$what: the window manager offers to maximise or resize it ($actions)"
+    else
+        pass "$what: the window manager offers neither maximising nor resizing it"
+    fi
+    extents="$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ' ')"
+    [ -n "$extents" ] && IFS=, read -r _ _ top _ <<<"$extents"
+    if [ "$top" -gt 0 ]; then
+        xdotool mousemove $((x + w / 2)) $((y + top / 2)) click --repeat 2 --delay 80 1
+        sleep 1
+    fi
+    xdotool windowsize "$id" $((w + 100)) $((h + 100)) 2>/dev/null
+    sleep 0.5
+    read -r _ _ w h <<<"$(outer_frame "$id")"
+    after="${w}x${h}"
+    if [ "$after" = "$before" ] && ! grep -q _NET_WM_STATE_MAXIMIZED <<<"$(net_wm_state "$id")"; then
+        pass "$what keeps its size after a double click on its title bar and a resize request ($after)"
+    else
+        fail "$what keeps its size after a double click on its title bar and a resize request ($before, then $after; $(net_wm_state "$id"))"
+    fi
+}
+
+# With TALVANE_SCREENSHOTS=DIR it also saves both windows' frames at scale 1 there, as x11-WM-main-window.png
+# and x11-WM-about-box.png.
+#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4 mutter kwin; panel: no window manager, part of the
+#                               screen kept free)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root" || exit 1
@@ -193,32 +227,38 @@ check_click_raises_main() # MAIN ABOUT SCALE
     fi
 }
 
-# Help > About with the About box minimised makes that same box normal, active and on top.
+# Help > About with the About box minimised makes that same box normal, active and on top. A window manager that
+# will not minimise a box without a minimise button (mutter) leaves it behind the main window, which the click has
+# just raised, and Help > About must bring it forward from there.
 check_about_brought_back() # MAIN ABOUT
 {
-    local main="$1" about="$2" boxes
+    local main="$1" about="$2" boxes from="minimised"
     xdotool windowminimize "$about"
     if ! wait_until 3 state_is "$about" Iconic; then
-        fail "About box minimised by the window manager (state $(wm_state "$about"))"
-        return
+        echo "  note  the window manager keeps the About box normal when asked to minimise it (allowed:$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS | sed -n 's/^.* = //p' | sed 's/_NET_WM_ACTION_//g'))"
+        if ! state_is "$about" Normal || ! above "$main" "$about"; then
+            fail "About box left normal behind the main window (state $(wm_state "$about"), stacking: main $(stack_index "$main"), About box $(stack_index "$about"))"
+            return
+        fi
+        from="behind the main window"
     fi
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     wait_until 2 is_active "$main"
     choose_help_about
     if wait_until 3 state_is "$about" Normal; then
-        pass "Help > About restores the minimised About box"
+        pass "Help > About restores the About box ($from)"
     else
-        fail "Help > About restores the minimised About box (state $(wm_state "$about"); $(net_wm_state "$about"))"
+        fail "Help > About restores the About box ($from; state $(wm_state "$about"); $(net_wm_state "$about"))"
     fi
     if wait_until 2 is_active "$about"; then
         pass "Help > About activates the restored About box"
     else
         fail "Help > About activates the restored About box (active $(active_window), box $(hex "$about"))"
     fi
-    if above "$about" "$main"; then
+    if wait_until 2 above "$about" "$main"; then
         pass "the restored About box is above the main window"
     else
-        fail "the restored About box is above the main window"
+        fail "the restored About box is above the main window (stacking: main $(stack_index "$main"), About box $(stack_index "$about"))"
     fi
     if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$(net_wm_state "$about")"; then
         pass "the restored About box is still not in the task bar"
@@ -233,11 +273,23 @@ check_about_brought_back() # MAIN ABOUT
     fi
 }
 
+# With TALVANE_SCREENSHOTS=DIR, the outer frame of window ID, title bar included, as DIR/x11-WM-NAME.png.
+screenshot_frame() # WM NAME ID
+{
+    [ -n "${TALVANE_SCREENSHOTS:-}" ] || return 0
+    local x y w h out="$TALVANE_SCREENSHOTS/x11-$1-$2.png"
+    read -r x y w h <<<"$(outer_frame "$3")"
+    mkdir -p "$TALVANE_SCREENSHOTS"
+    sleep 0.5
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "png:$out" && echo "  saved $out"
+}
+
 # --- Window managers ----------------------------------------------------------------------------------------------
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
-# Openbox with a configuration of its own: focus and raise on a click, as its stock one does.
+# Openbox with a configuration of its own: focus and raise on a click, maximise on a double click on the title
+# bar, as its stock one does.
 start_openbox()
 {
     cat >"$WM_HOME/rc.xml" <<'EOF'
@@ -250,7 +302,10 @@ start_openbox()
   <mouse>
     <context name="Frame"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
     <context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
-    <context name="Titlebar"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
+    </context>
   </mouse>
 </openbox_config>
 EOF
@@ -279,13 +334,46 @@ start_xfwm4()
     WM_PID="$(cat "$WM_HOME/pid" 2>/dev/null)"
 }
 
+# A session bus of the window manager's own, in its home, stopped by PID after it.
+WM_BUS_PID=""
+start_session_bus()
+{
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$WM_HOME/bus" >"$WM_HOME/bus.log" 2>&1 &
+    WM_BUS_PID=$!
+    wait_until 5 test -S "$WM_HOME/bus"
+}
+
+# The desktops' own window managers, as their sessions start them: each reads its settings from a home of its own
+# and talks to its session bus.
+in_wm_home()
+{
+    HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME/config" XDG_CACHE_HOME="$WM_HOME/cache" XDG_DATA_HOME="$WM_HOME/data" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$WM_HOME/bus" "$@" >"$WM_HOME/log" 2>&1 &
+    WM_PID=$!
+}
+
+start_mutter()
+{
+    start_session_bus
+    in_wm_home env XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome mutter --x11 --replace --sm-disable
+}
+
+# Without a decoration plugin (kwin-style-breeze) KWin draws no frame at all.
+start_kwin()
+{
+    start_session_bus
+    in_wm_home env XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 kwin_x11 --replace
+}
+
 WM_SESSION_PID=""
 stop_wm()
 {
     stop_pid "$WM_PID"
     stop_pid "$WM_SESSION_PID"
+    stop_pid "$WM_BUS_PID"
     WM_PID=""
     WM_SESSION_PID=""
+    WM_BUS_PID=""
     [ -n "$WM_HOME" ] && rm -rf "$WM_HOME"
     WM_HOME=""
 }
@@ -323,6 +411,7 @@ run_under() # WM
         check_placed_once "main window" "$main" "$first"
         wait_until 3 is_active "$main" || [ "$wm" = none ] || [ "$wm" = panel ]
         check_centred "main window" "$main"
+        [ "$scale" = 1 ] && screenshot_frame "$wm" main-window "$main"
         choose_help_about
         if ! about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
             fail "$wm, scale $scale: no About box after Help > About"
@@ -330,10 +419,13 @@ run_under() # WM
             first="$(outer_frame "$about")"
             check_placed_once "About box" "$about" "$first"
             check_centred "About box" "$about"
+            [ "$scale" = 1 ] && screenshot_frame "$wm" about-box "$about"
             if [ "$wm" != none ] && [ "$wm" != panel ]; then
                 check_about_off_the_task_bar "$about" "$main"
                 check_click_raises_main "$main" "$about" "$scale"
                 check_about_brought_back "$main" "$about"
+                check_fixed_size "About box" "$about"
+                check_fixed_size "main window" "$main"
             fi
         fi
         stop_pid "$TALVANE_PID"
@@ -344,7 +436,7 @@ run_under() # WM
 }
 
 wms=("$@")
-[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4)
+[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4 mutter kwin)
 for wm in "${wms[@]}"; do
     run_under "$wm"
 done

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/qt/platform_choice.h"
 
 #include "platform/posix/hive_registry.h"
 #include "platform/posix/posix_file_test.h"
@@ -12,13 +16,28 @@
 
 namespace platform {
 
+namespace {
+
+// As an argument rather than QT_QPA_PLATFORM, so that the System Information
+// tool does not inherit the choice.
+std::string chosen_platform()
+{
+    return std::string(qt::platform_for(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY")));
+}
+
+}  // namespace
+
 struct Native::State {
     // The program reads no command line: Qt is given only the name it was
     // started by ("talvane" when it has none), which X11 takes as the
-    // window's instance name.
-    int argc = 1;
+    // window's instance name, and the platform chosen for it.
+    std::string platform = chosen_platform();
     char fallback[8] = "talvane";
-    char* argv[2] = {program_invocation_name && *program_invocation_name ? program_invocation_name : fallback, nullptr};
+    char platform_option[10] = "-platform";
+    char* argv[4] = {program_invocation_name && *program_invocation_name ? program_invocation_name : fallback,
+                     platform.empty() ? nullptr : platform_option, platform.empty() ? nullptr : platform.data(),
+                     nullptr};
+    int argc = platform.empty() ? 1 : 3;
     QApplication application{argc, argv};
 
     qt::QtWindowSystem windows;

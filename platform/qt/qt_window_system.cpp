@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -29,6 +30,20 @@ namespace {
 QString text(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+// The layouts were drawn for a small 8-point face whose lines are 13 pixels
+// apart at 96 DPI (195 twips); the larger desktop default would clip
+// captions and the About text, and so would a face of taller lines (Noto
+// Sans' are 15 pixels at 8 points), which is made smaller until its lines fit.
+QFont layout_font(QFont font, const QWidget& widget, int dpi)
+{
+    if (font.pointSizeF() <= 0 || font.pointSizeF() > 8)
+        font.setPointSizeF(8);
+    const int line = pixels(195, dpi);
+    while (QFontMetrics(font, &widget).height() > line && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
 }
 
 class QtWindow;
@@ -110,12 +125,8 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_
     frame_->owner = this;
     frame_->setWindowTitle(text(layout.caption));
     frame_->setWindowIcon(picture(layout.icon));
-    // The layouts were drawn for a small 8-point face; the larger desktop
-    // default would clip captions and the About text.
-    QFont font = frame_->font();
-    if (font.pointSizeF() <= 0 || font.pointSizeF() > 8)
-        font.setPointSizeF(8);
-    frame_->setFont(font);
+    dpi_ = dpi_of(*frame_);
+    frame_->setFont(layout_font(frame_->font(), *frame_, dpi_));
 
     // On X11 a tool window is made transient for the whole program and stays
     // above its other windows; there a normal window is kept off the task bar
@@ -132,7 +143,6 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_
     if (!layout.menus.empty())
         add_menus(layout);
 
-    dpi_ = dpi_of(*frame_);
     auto* client = new ClientArea(layout.lines, frame_);
     client->setFixedSize(pixels(layout.client_width, dpi_), pixels(layout.client_height, dpi_));
     column->addWidget(client);
@@ -259,10 +269,16 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
     }
 
     widget->setObjectName(text(control.name));
-    widget->setGeometry(pixels(control.left, dpi_), pixels(control.top, dpi_), pixels(control.width, dpi_),
-                        pixels(control.height, dpi_));
-    if (auto* box = qobject_cast<PictureBox*>(widget); box && control.auto_size && !box->picture().isNull())
-        box->resize(box->fitted_size());
+    QRect twips(control.left, control.top, control.width, control.height);
+    if (auto* box = qobject_cast<PictureBox*>(widget)) {
+        if (control.auto_size && !box->picture().isNull())
+            twips.setSize(box->fitted_twips());
+        box->place(twips, dpi_);
+    }
+    else {
+        widget->setGeometry(pixels(twips.x(), dpi_), pixels(twips.y(), dpi_), pixels(twips.width(), dpi_),
+                            pixels(twips.height(), dpi_));
+    }
     widget->setFocusPolicy(control.tab_index >= 0 ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled(control.enabled);
     return widget;
@@ -283,7 +299,7 @@ void QtWindow::show()
     // Minimised by the window manager: there is no task-bar entry to bring it back by.
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
-    frame_->show();
+    x11::show(*frame_);
     wayland::fix_size(*frame_);
     if (!layout_in_taskbar_)
         wayland::skip_taskbar(*frame_);

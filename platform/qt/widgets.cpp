@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -68,31 +67,47 @@ void ListBox::keyPressEvent(QKeyEvent* event)
 
 PictureBox::PictureBox(QPixmap picture, QWidget* parent) : QFrame(parent), picture_(std::move(picture))
 {
-    // The border is drawn here, so that it grows with the DPI as the rest does.
+    // The edge is drawn here, so that it grows with the DPI as the rest does.
     setFrameStyle(QFrame::NoFrame);
-    const int border = design_pixels(2, dpi_of(*this));
-    setContentsMargins(border, border, border, border);
 }
 
-QSize PictureBox::fitted_size() const
+QSize PictureBox::fitted_twips() const
 {
-    const double scale = dpi_of(*this) / 96.0;
-    const QSize inner = (picture_.deviceIndependentSize() * scale).toSize();
-    const QMargins border = contentsMargins();
-    return inner + QSize(border.left() + border.right(), border.top() + border.bottom());
+    const QSize inner = picture_.deviceIndependentSize().toSize() * (twips_per_inch / 96);
+    return inner + QSize(2 * edge_twips, 2 * edge_twips);
 }
 
-// The two-pixel sunken border of WinPanel whatever the style, and the picture,
-// both at the window's DPI.
+void PictureBox::place(QRect twips, int dpi)
+{
+    setGeometry(pixels(twips.x(), dpi), pixels(twips.y(), dpi), pixels(twips.width(), dpi),
+                pixels(twips.height(), dpi));
+    const int leading = pixels(edge_twips, dpi);
+    setContentsMargins(leading, leading, pixels(twips.width(), dpi) - pixels(twips.width() - edge_twips, dpi),
+                       pixels(twips.height(), dpi) - pixels(twips.height() - edge_twips, dpi));
+    const QSize design = picture_.deviceIndependentSize().toSize();
+    picture_size_ = QSize(design_pixels(design.width(), dpi), design_pixels(design.height(), dpi));
+}
+
+// The sunken edge of WinPanel whatever the style, in two bands, the outer one
+// taking the odd pixel: dark over light outside, shadow over midlight inside.
 void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const double scale = dpi_of(*this) / 96.0;
-    painter.scale(scale, scale);
-    const QSizeF unscaled = QSizeF(size()) / scale;
-    qDrawWinPanel(&painter, 0, 0, qRound(unscaled.width()), qRound(unscaled.height()), palette(), true);
+    const QMargins edge = contentsMargins();
+    const auto half = [](int pixels) { return (pixels + 1) / 2; };
+    const QMargins outer(half(edge.left()), half(edge.top()), half(edge.right()), half(edge.bottom()));
+    const auto band = [&](const QMargins& inset, const QMargins& thickness, const QColor& top_left,
+                          const QColor& bottom_right) {
+        const QRect r = rect().marginsRemoved(inset);
+        painter.fillRect(r.left(), r.bottom() + 1 - thickness.bottom(), r.width(), thickness.bottom(), bottom_right);
+        painter.fillRect(r.right() + 1 - thickness.right(), r.top(), thickness.right(), r.height(), bottom_right);
+        painter.fillRect(r.left(), r.top(), r.width(), thickness.top(), top_left);
+        painter.fillRect(r.left(), r.top(), thickness.left(), r.height(), top_left);
+    };
+    band({}, outer, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    band(outer, edge - outer, palette().color(QPalette::Shadow), palette().color(QPalette::Midlight));
     if (!picture_.isNull())
-        painter.drawPixmap(QPointF(2, 2), picture_);
+        painter.drawPixmap(QRect(contentsRect().topLeft(), picture_size_), picture_);
 }
 
 QPixmap picture(Picture which)

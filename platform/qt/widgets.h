@@ -36,23 +36,31 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A picture inside a sunken 2-pixel border, both scaled from 96 DPI to the
-// window's logical DPI.
+// A picture inside a sunken edge of 2 pixels of the 96-DPI design, both
+// scaled to the window's logical DPI. The box and each side of its edge are
+// placed in twips, as the other controls are, so that box, edge and picture
+// add up at any DPI: at 120 DPI the About box's 45-pixel box holds its
+// 40-pixel picture with 3 pixels of edge left of and above it, 2 right and
+// below.
 class PictureBox : public QFrame {
     Q_OBJECT
 
 public:
+    static constexpr int edge_twips = 2 * twips_per_inch / 96;
+
     PictureBox(QPixmap picture, QWidget* parent);
 
     const QPixmap& picture() const { return picture_; }
-    // The border and the picture, for a box that sizes itself to it.
-    QSize fitted_size() const;
+    // The picture and its edge, for a box that sizes itself to it.
+    QSize fitted_twips() const;
+    void place(QRect twips, int dpi);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QPixmap picture_;
+    QSize picture_size_;
 };
 
 QPixmap picture(Picture which);

@@ -15,8 +15,11 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
+
+#include "platform/qt/x11_placement.h"
 
 namespace platform::qt::x11 {
 
@@ -67,10 +70,6 @@ bool contains(const std::vector<std::uint32_t>& items, std::uint32_t item)
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-struct Extents {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-
 std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name)
 {
     const auto items = property(c, window, name, XCB_ATOM_CARDINAL);
@@ -82,16 +81,17 @@ std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, x
 }
 
 // The frame that the window manager will put round `window`, asked for before
-// the window is mapped so that it is placed once, without a jump.
-Extents frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root,
-                      const std::vector<std::uint32_t>& supported)
+// the window is mapped so that it is placed once, without a jump; none when
+// the window manager cannot say (KWin does not offer to) or does not answer.
+std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root,
+                                     const std::vector<std::uint32_t>& supported)
 {
     const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
     if (auto extents = known_extents(c, window, name))
         return *extents;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!contains(supported, request))
-        return {};
+        return std::nullopt;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -109,7 +109,7 @@ Extents frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t roo
             return *extents;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (clock.elapsed() < extents_wait_ms);
-    return {};
+    return std::nullopt;
 }
 
 // The part of the window's screen that windows may cover, in device pixels.
@@ -146,33 +146,53 @@ QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen,
     return to_device(screen.availableGeometry());
 }
 
-// Moves `window`, created but not mapped, so that its outer frame is centred
-// on the work area of its screen.
-void centre_frame(xcb_connection_t* c, QWindow& window)
+// Moves `window`, created but not mapped, so that its outer frame will be
+// centred on the work area of its screen, and says how.
+std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
 {
     const QScreen* screen = window.screen();
     if (!screen)
-        return;
+        return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry)
-        return;
+        return std::nullopt;
 
     // What the window manager says it does, read once for both questions.
     const auto supported = property(c, geometry->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    const Extents frame = frame_extents(c, id, geometry->root, supported);
+    const auto frame = frame_extents(c, id, geometry->root, supported);
     const QRect area = work_area(c, geometry->root, *screen, supported);
-    const int width = geometry->width + frame.left + frame.right;
-    const int height = geometry->height + frame.top + frame.bottom;
-    // A window larger than the area keeps its title bar on the screen.
-    const int left = area.left() + std::max(0, (area.width() - width) / 2);
-    const int top = area.top() + std::max(0, (area.height() - height) / 2);
+    const Placement placement =
+        centred({area.x(), area.y(), area.width(), area.height()}, frame, geometry->width, geometry->height);
 
-    // Qt asks for static gravity, so the window manager keeps the client
-    // area where it is and puts the frame round it.
-    const std::int32_t position[] = {left + frame.left, top + frame.top};
+    // With a known frame Qt's static gravity is right: the window manager
+    // keeps the client area where it is and puts the frame round it.
+    const std::int32_t position[] = {placement.x, placement.y};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     xcb_flush(c);
+    return placement;
+}
+
+// ICCCM's WM_SIZE_HINTS: 18 items, the flags first, the gravity last.
+constexpr std::size_t size_hints_items = 18;
+constexpr std::uint32_t us_position = 1, p_position = 4, p_win_gravity = 512;
+constexpr std::uint32_t centre_gravity = 5;
+
+// Qt writes the size hints as it maps the window, with a gravity of its own,
+// so they are rewritten after that; the caller holds the server, so the
+// window manager reads them only once they are right.
+void ask_for_centre_gravity(xcb_connection_t* c, xcb_window_t id, const Placement& placement)
+{
+    auto hints = property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    hints.resize(size_hints_items, 0);
+    if (!(hints[0] & (us_position | p_position)))
+        hints[0] |= p_position;
+    hints[0] |= p_win_gravity;
+    hints[1] = static_cast<std::uint32_t>(placement.x);
+    hints[2] = static_cast<std::uint32_t>(placement.y);
+    hints[17] = centre_gravity;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
 }
 
 // Qt places a window in its own logical pixels as it shows it, which at a
@@ -182,12 +202,22 @@ class Centring : public QObject {
 public:
     using QObject::QObject;
 
+    // Set by show() around the first show, the only time the server may be
+    // held for the size hints.
+    bool showing = false;
+    std::optional<Placement> held;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            if (xcb_connection_t* c = connection())
-                centre_frame(c, *static_cast<QWindow*>(watched));
+            if (xcb_connection_t* c = connection()) {
+                const auto placement = centre_frame(c, *static_cast<QWindow*>(watched));
+                if (showing && placement && placement->centre_gravity) {
+                    xcb_grab_server(c);
+                    held = placement;
+                }
+            }
         }
         return false;
     }
@@ -207,6 +237,25 @@ void centre_when_shown(QWidget& window)
     window.winId();
     if (QWindow* handle = window.windowHandle())
         handle->installEventFilter(new Centring(handle));
+}
+
+void show(QWidget& window)
+{
+    xcb_connection_t* c = connection();
+    QWindow* handle = c && !window.isVisible() ? window.windowHandle() : nullptr;
+    auto* centring = handle ? handle->findChild<Centring*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!centring) {
+        window.show();
+        return;
+    }
+    centring->showing = true;
+    window.show();
+    centring->showing = false;
+    if (const auto placement = std::exchange(centring->held, std::nullopt)) {
+        ask_for_centre_gravity(c, static_cast<xcb_window_t>(handle->winId()), *placement);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+    }
 }
 
 void skip_taskbar(QWidget& window)

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
+#include "tests/layout_pixels.h"
 
 // Readable failures for Qt's geometry.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -156,22 +158,40 @@ TEST_P(Windows, CarryTheApplicationIcon)
     EXPECT_EQ(icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32), expected);
 }
 
+// The client areas in device pixels at each screen scale the suites run at,
+// worked out by hand: 7575 x 5025 and 5730 x 3555 twips, 15 to the
+// device-independent pixel.
+struct ScaleRow {
+    double scale;
+    QSize main, about;
+};
+
+constexpr ScaleRow device_pixels[] = {
+    {1.0, {505, 335}, {382, 237}},
+    {2.0, {1010, 670}, {764, 474}},
+};
+
 TEST_P(Windows, ScaledByTheDevicePixelRatioOfTheScreen)
 {
     // Run once as it is and once with QT_SCALE_FACTOR=2, or on a screen whose
     // scale TALVANE_EXPECTED_SCALE names.
-    double expected = 1.0;
+    double scale = 1.0;
     for (const char* name : {"QT_SCALE_FACTOR", "TALVANE_EXPECTED_SCALE"})
         if (qEnvironmentVariableIsSet(name))
-            expected = qEnvironmentVariable(name).toDouble();
+            scale = qEnvironmentVariable(name).toDouble();
+    const ScaleRow* row = nullptr;
+    for (const ScaleRow& candidate : device_pixels)
+        if (candidate.scale == scale)
+            row = &candidate;
+    ASSERT_NE(row, nullptr) << "no device pixels worked out for scale " << scale;
     QWidget* frame = window(*GetParam().layout);
-    EXPECT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), expected);
+    ASSERT_DOUBLE_EQ(frame->windowHandle()->devicePixelRatio(), scale);
     auto* client = frame->findChild<platform::qt::ClientArea*>();
     ASSERT_NE(client, nullptr);
-    const platform::Layout& layout = *GetParam().layout;
-    EXPECT_EQ(client->size(),
-              QSize(platform::qt::pixels(layout.client_width, 96), platform::qt::pixels(layout.client_height, 96)));
-    EXPECT_EQ(client->grab().size(), client->size() * expected);
+    const bool is_main = GetParam().layout == &form1_layout::layout;
+    EXPECT_EQ(client->size(), is_main ? device_pixels[0].main : device_pixels[0].about)
+        << "device-independent pixels are those of 96 DPI";
+    EXPECT_EQ(client->grab().size(), is_main ? row->main : row->about);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Windows,
@@ -179,19 +199,16 @@ INSTANTIATE_TEST_SUITE_P(Both, Windows,
                                          WindowCase{&form2_layout::layout, Qt::Tool}),
                          [](const auto& info) { return info.index == 0 ? "MainWindow" : "AboutBox"; });
 
-TEST_F(QtBackend, TheAboutPictureIsItsOwnAndSizesTheBox)
+TEST_F(QtBackend, TheAboutPictureIsItsOwn)
 {
     auto* box = about->findChild<platform::qt::PictureBox*>("picIcon");
     ASSERT_NE(box, nullptr);
     const QImage picture = box->picture().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(picture, QPixmap(about_xpm).toImage().convertToFormat(QImage::Format_ARGB32));
     EXPECT_NE(picture, QPixmap(talvane_xpm).toImage().convertToFormat(QImage::Format_ARGB32));
-    EXPECT_EQ(box->contentsRect(), QRect(2, 2, 32, 32));
-    // The empty picture box keeps its table size.
     auto* empty = main->findChild<platform::qt::PictureBox*>("Picture1");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->picture().isNull());
-    EXPECT_EQ(empty->size(), QSize(313, 225));
 }
 
 // --- Any DPI -------------------------------------------------------------------
@@ -214,24 +231,122 @@ QString shown_text(const QString& caption)
     return text;
 }
 
+QRect rect_of(const layout_pixels::Rect& r)
+{
+    return {r.left, r.top, r.width, r.height};
+}
+
+// The column of the hand-worked tables for the DPI this run is at.
+int dpi_column(QWidget* frame)
+{
+    const int dpi = expected_dpi();
+    EXPECT_EQ(frame->logicalDpiX(), dpi);
+    const int column = layout_pixels::column(dpi);
+    EXPECT_GE(column, 0) << "no pixels worked out for " << dpi << " DPI";
+    return column;
+}
+
 TEST_P(Windows, LaidOutInPixelsOfTheLogicalDpi)
 {
     QWidget* frame = window(*GetParam().layout);
-    const platform::Layout& layout = *GetParam().layout;
-    const int dpi = expected_dpi();
-    ASSERT_EQ(frame->logicalDpiX(), dpi);
-    using platform::qt::pixels;
+    const int column = dpi_column(frame);
+    ASSERT_GE(column, 0);
+    const bool is_main = GetParam().layout == &form1_layout::layout;
     auto* client = frame->findChild<platform::qt::ClientArea*>();
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->size(), QSize(pixels(layout.client_width, dpi), pixels(layout.client_height, dpi)));
-    for (const platform::Control& control : layout.controls) {
-        SCOPED_TRACE(std::string(control.name));
-        auto* widget = client->findChild<QWidget*>(q(control.name));
+    const layout_pixels::Size size = (is_main ? layout_pixels::main_client : layout_pixels::about_client)[column];
+    EXPECT_EQ(client->size(), QSize(size.width, size.height));
+    const std::span<const layout_pixels::ControlRow> rows =
+        is_main ? std::span<const layout_pixels::ControlRow>(layout_pixels::main_controls)
+                : std::span<const layout_pixels::ControlRow>(layout_pixels::about_controls);
+    ASSERT_EQ(rows.size(), GetParam().layout->controls.size());
+    for (const layout_pixels::ControlRow& row : rows) {
+        SCOPED_TRACE(std::string(row.name));
+        auto* widget = client->findChild<QWidget*>(q(row.name));
         ASSERT_NE(widget, nullptr);
-        // The About picture's box fits the picture, which is drawn for 96 DPI.
-        const int width = control.auto_size ? pixels(36 * 15, dpi) : pixels(control.width, dpi);
-        const int height = control.auto_size ? pixels(36 * 15, dpi) : pixels(control.height, dpi);
-        EXPECT_EQ(widget->geometry(), QRect(pixels(control.left, dpi), pixels(control.top, dpi), width, height));
+        EXPECT_EQ(widget->geometry(), rect_of(row.at[column]));
+    }
+}
+
+// The box, its edge and the picture add up to the box at every DPI, and the
+// edge is drawn in its two bands.
+TEST_F(QtBackend, ThePictureAndItsEdgeAtTheLogicalDpi)
+{
+    const int column = dpi_column(about);
+    ASSERT_GE(column, 0);
+    const layout_pixels::PictureBoxRow& expected = layout_pixels::about_picture[column];
+    auto* box = about->findChild<platform::qt::PictureBox*>("picIcon");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->size(), QSize(expected.box, expected.box));
+    EXPECT_EQ(box->contentsRect(),
+              QRect(expected.leading_edge, expected.leading_edge, expected.picture, expected.picture));
+
+    const QImage image = box->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const QPalette& colours = box->palette();
+    const QColor dark = colours.color(QPalette::Dark), shadow = colours.color(QPalette::Shadow);
+    const QColor light = colours.color(QPalette::Light), midlight = colours.color(QPalette::Midlight);
+    ASSERT_NE(dark, shadow);
+    ASSERT_NE(light, midlight);
+    // Across the middle, from each side inwards: the outer band, the inner band.
+    const int middle = expected.box / 2, last = expected.box - 1;
+    const auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)).name(); };
+    for (int i = 0; i < expected.leading_edge; ++i) {
+        SCOPED_TRACE(i);
+        const QColor& band = i < expected.leading_outer_band ? dark : shadow;
+        EXPECT_EQ(at(i, middle), band.name()) << "left edge";
+        EXPECT_EQ(at(middle, i), band.name()) << "top edge";
+    }
+    for (int i = 0; i < expected.trailing_edge; ++i) {
+        SCOPED_TRACE(i);
+        const QColor& band = i < expected.trailing_outer_band ? light : midlight;
+        EXPECT_EQ(at(last - i, middle), band.name()) << "right edge";
+        EXPECT_EQ(at(middle, last - i), band.name()) << "bottom edge";
+    }
+    // The picture fills what the edge leaves: its empty first row lies just
+    // inside the edge, and the white patch about its pixel 12, 6 lands where
+    // that scales to.
+    EXPECT_EQ(at(middle, expected.leading_edge), colours.color(QPalette::Window).name());
+    EXPECT_EQ(at(expected.leading_edge + 12 * expected.picture / 32, expected.leading_edge + 6 * expected.picture / 32),
+              QColor(Qt::white).name());
+}
+
+// Each line, across the middle of its window: the pixels of its width in its
+// ink, and the pixels on either side of it not.
+TEST_P(Windows, LinesAtTheLogicalDpi)
+{
+    QWidget* frame = window(*GetParam().layout);
+    const int column = dpi_column(frame);
+    ASSERT_GE(column, 0);
+    const bool is_main = GetParam().layout == &form1_layout::layout;
+    auto* client = frame->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    const QImage image = client->grab().toImage();
+    const double ratio = image.devicePixelRatio();
+    const layout_pixels::Size size = (is_main ? layout_pixels::main_client : layout_pixels::about_client)[column];
+    const std::span<const layout_pixels::LineRow> rows =
+        is_main ? std::span<const layout_pixels::LineRow>(layout_pixels::main_lines)
+                : std::span<const layout_pixels::LineRow>(layout_pixels::about_lines);
+    for (const layout_pixels::LineRow& row : rows) {
+        SCOPED_TRACE(std::string(row.name));
+        const platform::Line* line = nullptr;
+        for (const platform::Line& candidate : GetParam().layout->lines)
+            if (candidate.name == row.name)
+                line = &candidate;
+        ASSERT_NE(line, nullptr);
+        const QColor ink = line->colour ? QColor(line->colour->red, line->colour->green, line->colour->blue)
+                                        : client->palette().color(QPalette::WindowText);
+        const auto at = [&](int across) {
+            const QPoint point = row.vertical ? QPoint(across, size.height / 2) : QPoint(size.width / 2, across);
+            return image.pixelColor(int(point.x() * ratio), int(point.y() * ratio)).name();
+        };
+        const layout_pixels::Band band = row.at[column];
+        for (int i = 0; i < band.width; ++i)
+            EXPECT_EQ(at(band.first + i), ink.name()) << "pixel " << band.first + i;
+        if (band.first > 0) {
+            EXPECT_NE(at(band.first - 1), ink.name()) << "pixel " << band.first - 1 << ", before the line";
+        }
+        EXPECT_NE(at(band.first + band.width), ink.name()) << "pixel " << band.first + band.width << ", after the line";
     }
 }
 

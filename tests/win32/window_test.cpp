@@ -2,12 +2,14 @@
 // windows' own styles and sizes: borders, boxes, control classes, DPI.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "about/form2_layout.h"
 #include "main_window/form1_layout.h"
 #include "platform/win32/win32_backend.h"
+#include "tests/layout_pixels.h"
 
 namespace {
 
@@ -132,16 +134,17 @@ TEST_F(WindowTest, ADpiChangeLaysTheWindowOutAgainInPixelsOfTheNewDpi)
     SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
 
     const SIZE size = client_size(hwnd);
-    EXPECT_EQ(size.cx, MulDiv(5730, 144, 1440));
-    EXPECT_EQ(size.cy, MulDiv(3555, 144, 1440));
+    EXPECT_EQ(size.cx, 573);
+    EXPECT_EQ(size.cy, 356);
     HWND ok = platform::win32::find_control(hwnd, "cmdOK");
     RECT rect;
     GetWindowRect(ok, &rect);
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, MulDiv(4245, 144, 1440));
-    EXPECT_EQ(rect.top, MulDiv(2625, 144, 1440));
-    EXPECT_EQ(rect.right - rect.left, MulDiv(1260, 144, 1440));
-    EXPECT_EQ(rect.bottom - rect.top, MulDiv(345, 144, 1440));
+    // 4245, 2625, 1260 and 345 twips at 144 DPI.
+    EXPECT_EQ(rect.left, 425);
+    EXPECT_EQ(rect.top, 263);
+    EXPECT_EQ(rect.right - rect.left, 126);
+    EXPECT_EQ(rect.bottom - rect.top, 35);
 }
 
 // The client area as the window draws it, read back from a bitmap; with
@@ -271,58 +274,133 @@ SIZE window_size(HWND hwnd)
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-// The About picture and its sunken edge at `dpi`: 32 and 2 pixels at 96 DPI.
+// The column of the hand-worked tables for `dpi`.
+int dpi_column(UINT dpi)
+{
+    const int column = layout_pixels::column(static_cast<int>(dpi));
+    EXPECT_GE(column, 0) << "no pixels worked out for " << dpi << " DPI";
+    return column;
+}
+
+// The About picture box, its edge and its picture at `dpi`.
 void expect_picture_box_at(HWND about, UINT dpi)
 {
+    const int column = dpi_column(dpi);
+    ASSERT_GE(column, 0);
+    const layout_pixels::PictureBoxRow& expected = layout_pixels::about_picture[column];
     HWND picture = platform::win32::find_control(about, "picIcon");
     ASSERT_NE(picture, nullptr);
-    const int side = MulDiv(36, static_cast<int>(dpi), 96), inner = MulDiv(32, static_cast<int>(dpi), 96);
     const SIZE outside = window_size(picture), inside = client_size(picture);
-    EXPECT_EQ(outside.cx, side);
-    EXPECT_EQ(outside.cy, side);
-    EXPECT_EQ(inside.cx, inner);
-    EXPECT_EQ(inside.cy, inner);
+    EXPECT_EQ(outside.cx, expected.box);
+    EXPECT_EQ(outside.cy, expected.box);
+    EXPECT_EQ(inside.cx, expected.picture);
+    EXPECT_EQ(inside.cy, expected.picture);
+    RECT client;
+    GetClientRect(picture, &client);
+    MapWindowPoints(picture, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    RECT window;
+    GetWindowRect(picture, &window);
+    EXPECT_EQ(client.left - window.left, expected.leading_edge);
+    EXPECT_EQ(client.top - window.top, expected.leading_edge);
 
-    const int edge = (side - inner) / 2, outer = (edge + 1) / 2;
+    // Across the middle, from each side inwards: the outer band, the inner band.
     const PrintedClient printed(picture, true);
-    struct Case {
-        const char* what;
-        int x, y;
-        int colour;
-    };
-    const Case cases[] = {
-        {"outer band, top left", 0, 0, COLOR_BTNSHADOW},
-        {"outer band, left", outer - 1, side / 2, COLOR_BTNSHADOW},
-        {"outer band, bottom", side / 2, side - 1, COLOR_BTNHIGHLIGHT},
-        {"outer band, right", side - outer, side / 2, COLOR_BTNHIGHLIGHT},
-        {"inner band, top", side / 2, outer, COLOR_3DDKSHADOW},
-        {"inner band, left", edge - 1, side / 2, COLOR_3DDKSHADOW},
-        {"inner band, bottom", side / 2, side - edge, COLOR_3DLIGHT},
-        {"inner band, right", side - outer - 1, side / 2, COLOR_3DLIGHT},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(printed.at(c.x, c.y), GetSysColor(c.colour)) << c.what << " at " << c.x << "," << c.y;
+    const int middle = expected.box / 2, last = expected.box - 1;
+    for (int i = 0; i < expected.leading_edge; ++i) {
+        SCOPED_TRACE(i);
+        const COLORREF band = GetSysColor(i < expected.leading_outer_band ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW);
+        EXPECT_EQ(printed.at(i, middle), band) << "left edge";
+        EXPECT_EQ(printed.at(middle, i), band) << "top edge";
+    }
+    for (int i = 0; i < expected.trailing_edge; ++i) {
+        SCOPED_TRACE(i);
+        const COLORREF band = GetSysColor(i < expected.trailing_outer_band ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT);
+        EXPECT_EQ(printed.at(last - i, middle), band) << "right edge";
+        EXPECT_EQ(printed.at(middle, last - i), band) << "bottom edge";
+    }
+    // Just inside the edge, the picture's empty first row.
+    EXPECT_EQ(printed.at(middle, expected.leading_edge), GetSysColor(COLOR_BTNFACE));
 }
+
+struct WindowRows {
+    const wchar_t* caption;
+    const platform::Layout& layout;
+    const layout_pixels::Size* client;
+    std::span<const layout_pixels::ControlRow> controls;
+    std::span<const layout_pixels::LineRow> lines;
+};
+
+const WindowRows both_windows[] = {
+    {L"Talvane 5.01", form1_layout::layout, layout_pixels::main_client, layout_pixels::main_controls,
+     layout_pixels::main_lines},
+    {L"About Talvane 5.01", form2_layout::layout, layout_pixels::about_client, layout_pixels::about_controls,
+     layout_pixels::about_lines},
+};
 
 TEST_F(WindowTest, LaidOutInPixelsOfTheSystemDpi)
 {
     auto main = windows.create_window(form1_layout::layout);
     auto about = windows.create_window(form2_layout::layout);
     const UINT dpi = expected_dpi();
-    struct Case {
-        const wchar_t* caption;
-        const platform::Layout& layout;
-    };
-    for (const Case& c :
-         {Case{L"Talvane 5.01", form1_layout::layout}, Case{L"About Talvane 5.01", form2_layout::layout}}) {
-        HWND hwnd = find_window(c.caption);
+    const int column = dpi_column(dpi);
+    ASSERT_GE(column, 0);
+    for (const WindowRows& rows : both_windows) {
+        HWND hwnd = find_window(rows.caption);
         ASSERT_NE(hwnd, nullptr);
         ASSERT_EQ(GetDpiForWindow(hwnd), dpi);
         const SIZE size = client_size(hwnd);
-        EXPECT_EQ(size.cx, MulDiv(c.layout.client_width, static_cast<int>(dpi), 1440));
-        EXPECT_EQ(size.cy, MulDiv(c.layout.client_height, static_cast<int>(dpi), 1440));
+        EXPECT_EQ(size.cx, rows.client[column].width);
+        EXPECT_EQ(size.cy, rows.client[column].height);
+        ASSERT_EQ(rows.controls.size(), rows.layout.controls.size());
+        for (const layout_pixels::ControlRow& row : rows.controls) {
+            SCOPED_TRACE(std::string(row.name));
+            HWND control = platform::win32::find_control(hwnd, row.name);
+            ASSERT_NE(control, nullptr);
+            RECT rect;
+            GetWindowRect(control, &rect);
+            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+            const layout_pixels::Rect& expected = row.at[column];
+            EXPECT_EQ(rect.left, expected.left);
+            EXPECT_EQ(rect.top, expected.top);
+            EXPECT_EQ(rect.right - rect.left, expected.width);
+            EXPECT_EQ(rect.bottom - rect.top, expected.height);
+        }
     }
     expect_picture_box_at(find_window(L"About Talvane 5.01"), dpi);
+}
+
+// Each line, across the middle of its window: the pixels of its width in its
+// colour, and the pixels on either side of it not.
+TEST_F(WindowTest, LinesAtTheSystemDpi)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    const int column = dpi_column(expected_dpi());
+    ASSERT_GE(column, 0);
+    for (const WindowRows& rows : both_windows) {
+        const PrintedClient printed(find_window(rows.caption));
+        const layout_pixels::Size size = rows.client[column];
+        for (const layout_pixels::LineRow& row : rows.lines) {
+            SCOPED_TRACE(std::string(row.name));
+            const platform::Line* line = nullptr;
+            for (const platform::Line& candidate : rows.layout.lines)
+                if (candidate.name == row.name)
+                    line = &candidate;
+            ASSERT_NE(line, nullptr);
+            const COLORREF ink = line->colour ? RGB(line->colour->red, line->colour->green, line->colour->blue)
+                                              : GetSysColor(COLOR_WINDOWTEXT);
+            const auto at = [&](int across) {
+                return row.vertical ? printed.at(across, size.height / 2) : printed.at(size.width / 2, across);
+            };
+            const layout_pixels::Band band = row.at[column];
+            for (int i = 0; i < band.width; ++i)
+                EXPECT_EQ(at(band.first + i), ink) << "pixel " << band.first + i;
+            if (band.first > 0) {
+                EXPECT_NE(at(band.first - 1), ink) << "pixel " << band.first - 1 << ", before the line";
+            }
+            EXPECT_NE(at(band.first + band.width), ink) << "pixel " << band.first + band.width << ", after the line";
+        }
+    }
 }
 
 TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
@@ -330,7 +408,7 @@ TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
     auto window = windows.create_window(form2_layout::layout);
     HWND hwnd = find_window(L"About Talvane 5.01");
     ASSERT_NE(hwnd, nullptr);
-    for (UINT dpi : {192u, 144u, 96u}) {
+    for (UINT dpi : {192u, 120u, 168u, 144u, 96u}) {
         SCOPED_TRACE(dpi);
         RECT suggested;
         GetWindowRect(hwnd, &suggested);

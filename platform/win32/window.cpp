@@ -1,0 +1,241 @@
+// A top-level window from a layout: its menu bar and controls, made once in
+// tab order, then laid out, centred and shown.
+#include <algorithm>
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+
+using platform::ControlKind;
+
+Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
+{
+    register_picture_class();
+    style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    ex_style_ = WS_EX_CONTROLPARENT;
+    if (layout.border == platform::Border::fixed_dialog)
+        ex_style_ |= WS_EX_DLGMODALFRAME;
+
+    HMENU menu = build_menu();
+    const std::wstring caption = widen(layout.caption);
+    // Created hidden at the default place: its DPI is known only once it
+    // exists, and the size and centre depend on it.
+    hwnd_ = CreateWindowExW(ex_style_, window_class, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+                            nullptr, menu, module(), this);
+    if (!hwnd_) {
+        if (menu)
+            DestroyMenu(menu);
+        return;
+    }
+    dpi_ = GetDpiForWindow(hwnd_);
+    if (dpi_ == 0)
+        dpi_ = USER_DEFAULT_SCREEN_DPI;
+    create_controls();
+    lay_out();
+    centre();
+}
+
+Win32Window::~Win32Window()
+{
+    if (hwnd_) {
+        // From here on the window's messages must not reach this object.
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (font_)
+        DeleteObject(font_);
+}
+
+void Win32Window::show()
+{
+    if (!hwnd_)
+        return;
+    const bool first = !IsWindowVisible(hwnd_);
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    if (first) {
+        if (!layout_.in_taskbar)
+            remove_from_taskbar();
+        if (GetActiveWindow() == hwnd_ && focus_)
+            SetFocus(focus_);
+    }
+}
+
+void Win32Window::bring_to_front()
+{
+    if (!hwnd_)
+        return;
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(hwnd_);
+}
+
+void Win32Window::on_click(std::string_view name, platform::Handler handler)
+{
+    handlers_[std::string(name)] = std::move(handler);
+}
+
+void Win32Window::on_close(platform::Handler handler)
+{
+    close_handler_ = std::move(handler);
+}
+
+const PlacedControl* Win32Window::control_by_name(std::string_view name) const
+{
+    for (const auto& control : controls_)
+        if (control.layout->name == name)
+            return &control;
+    return nullptr;
+}
+
+const PlacedControl* Win32Window::control_by_hwnd(HWND hwnd) const
+{
+    for (; hwnd && hwnd != hwnd_; hwnd = GetParent(hwnd))
+        for (const auto& control : controls_)
+            if (control.hwnd == hwnd)
+                return &control;
+    return nullptr;
+}
+
+UINT Win32Window::menu_id(std::string_view name) const
+{
+    for (const auto& item : menu_items_)
+        if (item.name == name)
+            return item.id;
+    return 0;
+}
+
+HWND Win32Window::focus_control() const
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(hwnd_, focus))
+        return focus;
+    return focus_;
+}
+
+HMENU Win32Window::build_menu()
+{
+    if (layout_.menus.empty())
+        return nullptr;
+    HMENU bar = CreateMenu();
+    UINT next_id = first_menu_id;
+    for (const auto& menu : layout_.menus) {
+        HMENU popup = CreatePopupMenu();
+        for (const auto& item : menu.items) {
+            AppendMenuW(popup, MF_STRING, next_id, widen(item.caption).c_str());
+            menu_items_.push_back({item.name, next_id});
+            ++next_id;
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(menu.caption).c_str());
+    }
+    return bar;
+}
+
+void Win32Window::create_controls()
+{
+    // The dialog manager tabs in Z order, which is creation order.
+    std::vector<const platform::Control*> order;
+    for (const auto& control : layout_.controls)
+        order.push_back(&control);
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+        const bool a_tabs = a->tab_index >= 0, b_tabs = b->tab_index >= 0;
+        if (a_tabs != b_tabs)
+            return a_tabs;
+        return a_tabs && a->tab_index < b->tab_index;
+    });
+
+    int next_id = first_control_id;
+    for (const auto* control : order) {
+        PlacedControl placed{control, nullptr, next_id++};
+        placed.hwnd = create_control(*control, placed.id);
+        controls_.push_back(placed);
+        if (control->default_button)
+            default_button_ = placed.hwnd;
+        if (control->cancel_button)
+            cancel_button_ = control->name;
+    }
+    for (const auto& placed : controls_)
+        if (placed.layout->tab_index >= 0 && placed.hwnd && IsWindowEnabled(placed.hwnd)) {
+            focus_ = placed.hwnd;
+            break;
+        }
+    look_default_ = default_button_;
+}
+
+HWND Win32Window::create_control(const platform::Control& control, int id)
+{
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD ex_style = 0;
+    const wchar_t* class_name = L"STATIC";
+    if (control.tab_index >= 0)
+        style |= WS_TABSTOP;
+    if (!control.enabled)
+        style |= WS_DISABLED;
+    switch (control.kind) {
+    case ControlKind::button:
+        class_name = L"BUTTON";
+        style |= (control.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY;
+        break;
+    case ControlKind::label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+    case ControlKind::list_box:
+        class_name = L"LISTBOX";
+        style |= WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+        ex_style |= WS_EX_CLIENTEDGE;
+        break;
+    case ControlKind::combo_box:
+        class_name = L"COMBOBOX";
+        style |= WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+        break;
+    case ControlKind::picture_box:
+        class_name = picture_class;
+        break;
+    }
+    const std::wstring caption = control.kind == ControlKind::list_box ? L"" : widen(control.caption);
+    HWND hwnd = CreateWindowExW(ex_style, class_name, caption.c_str(), style, 0, 0, 10, 10, hwnd_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module(), nullptr);
+    if (!hwnd)
+        return nullptr;
+    const UINT add = control.kind == ControlKind::list_box ? LB_ADDSTRING : CB_ADDSTRING;
+    if (control.kind == ControlKind::list_box || control.kind == ControlKind::combo_box)
+        for (auto item : control.items)
+            SendMessageW(hwnd, add, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
+    // A combo box takes no text at creation.
+    if (control.kind == ControlKind::combo_box)
+        SetWindowTextW(hwnd, caption.c_str());
+    return hwnd;
+}
+
+void Win32Window::centre()
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    const RECT& work = monitor.rcWork;
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Without an owner and with a normal caption, the shell's task bar list
+// is the one way to keep a window off the task bar.
+// COM is started only here, not at start-up, since only the About box needs it.
+void Win32Window::remove_from_taskbar()
+{
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ITaskbarList* taskbar = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+                                   reinterpret_cast<void**>(&taskbar)))) {
+        if (SUCCEEDED(taskbar->HrInit()))
+            taskbar->DeleteTab(hwnd_);
+        taskbar->Release();
+    }
+    if (SUCCEEDED(com))
+        CoUninitialize();
+}
+
+}  // namespace platform::win32

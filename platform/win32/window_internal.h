@@ -1,0 +1,149 @@
+// What the files of the Windows window system share: the window classes,
+// pictures, pixel sums and the window object itself. Not for outside the
+// backend: the test driver goes through win32_backend.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/win32_backend.h"
+
+namespace platform::win32 {
+
+inline constexpr wchar_t window_class[] = L"TalvaneWindow";
+inline constexpr int first_control_id = 100;  // clear of IDOK and IDCANCEL
+inline constexpr UINT first_menu_id = 1000;
+// The notification a picture box sends its parent when it takes the focus.
+inline constexpr WORD picture_set_focus = 0x7001;
+// The picture box's sunken edge, in pixels, is kept in its window's extra
+// bytes: the left and top side at the first index, the right and the bottom
+// side at the next two.
+inline constexpr int picture_edge_leading_index = 0;
+inline constexpr int picture_edge_right_index = sizeof(LONG_PTR);
+inline constexpr int picture_edge_bottom_index = 2 * sizeof(LONG_PTR);
+inline constexpr int picture_extra_bytes = 3 * sizeof(LONG_PTR);
+
+inline HINSTANCE module()
+{
+    return GetModuleHandleW(nullptr);
+}
+
+inline int scale(int value, UINT dpi, int per)
+{
+    return MulDiv(value, static_cast<int>(dpi), per);
+}
+
+inline int to_pixels(int twips, UINT dpi)
+{
+    return scale(twips, dpi, platform::twips_per_inch);
+}
+
+inline COLORREF colour_ref(const platform::Rgb& rgb)
+{
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+// window_classes.cpp
+void register_window_class();
+void register_picture_class();
+class Win32Window;
+// The window object of a top-level window of this backend, else null.
+Win32Window* window_of(HWND hwnd);
+
+// picture_box.cpp
+LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// window_messages.cpp
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+struct IconHandle {
+    HICON icon = nullptr;
+    IconHandle() = default;
+    explicit IconHandle(HICON handle) : icon(handle) {}
+    IconHandle(IconHandle&& other) noexcept : icon(std::exchange(other.icon, nullptr)) {}
+    IconHandle& operator=(IconHandle&& other) noexcept
+    {
+        reset(std::exchange(other.icon, nullptr));
+        return *this;
+    }
+    ~IconHandle() { reset(nullptr); }
+    void reset(HICON handle)
+    {
+        if (icon)
+            DestroyIcon(icon);
+        icon = handle;
+    }
+};
+
+// pictures.cpp: a picture of the layouts at a size in pixels, or null.
+HICON load_picture(platform::Picture picture, int size);
+
+struct PlacedControl {
+    const platform::Control* layout;
+    HWND hwnd = nullptr;
+    int id = 0;
+};
+
+struct PlacedMenuItem {
+    std::string_view name;
+    UINT id;
+};
+
+// A top-level window made from a layout. Made and shown in window.cpp, laid
+// out at its DPI in window_layout.cpp, its messages in window_messages.cpp.
+class Win32Window : public platform::Window {
+public:
+    explicit Win32Window(const platform::Layout& layout);
+    ~Win32Window() override;
+
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    void show() override;
+    void bring_to_front() override;
+    void on_click(std::string_view name, platform::Handler handler) override;
+    void on_close(platform::Handler handler) override;
+
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+
+    const PlacedControl* control_by_name(std::string_view name) const;
+    const PlacedControl* control_by_hwnd(HWND hwnd) const;
+    UINT menu_id(std::string_view name) const;
+    HWND focus_control() const;
+
+    void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+private:
+    HMENU build_menu();
+    void create_controls();
+    HWND create_control(const platform::Control& control, int id);
+    void lay_out();
+    static void fit_combo_field(HWND combo, int height);
+    void centre();
+    void remove_from_taskbar();
+    void paint_lines(HDC dc);
+    void focus_moved(HWND control);
+    bool click(std::string_view name);
+    bool click_button(HWND button);
+
+    platform::Layout layout_;
+    DWORD style_ = 0, ex_style_ = 0;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    HFONT font_ = nullptr;
+    IconHandle big_icon_, small_icon_;
+    std::vector<IconHandle> pictures_;
+    std::vector<PlacedControl> controls_;
+    std::vector<PlacedMenuItem> menu_items_;
+    HWND default_button_ = nullptr;
+    HWND look_default_ = nullptr;
+    std::string_view cancel_button_;
+    HWND focus_ = nullptr;
+    std::unordered_map<std::string, platform::Handler> handlers_;
+    platform::Handler close_handler_;
+};
+
+}  // namespace platform::win32

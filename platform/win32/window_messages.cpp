@@ -1,0 +1,199 @@
+// The window's message handler: clicks of buttons and menu items, Enter and
+// Esc from the dialog manager, the default-button look that follows the
+// focus, the lines it paints, and a new DPI.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/win32/window_internal.h"
+
+namespace platform::win32 {
+
+using platform::ControlKind;
+
+// Also for WM_PRINTCLIENT, so that the drawing can be read back.
+void Win32Window::paint_lines(HDC dc)
+{
+    for (const auto& line : layout_.lines) {
+        const int style = line.style == platform::LineStyle::inside_solid ? PS_INSIDEFRAME : PS_SOLID;
+        const COLORREF colour = line.colour ? colour_ref(*line.colour) : GetSysColor(COLOR_WINDOWTEXT);
+        const int width = std::max(1, scale(line.width_pixels, dpi_, USER_DEFAULT_SCREEN_DPI));
+        // A wide pen is centred on its points; the line grows below (or
+        // right of) them instead, so that it does not cover a line drawn
+        // just above it, as in the About box's sunken separator.
+        const bool flat = std::abs(line.x2 - line.x1) >= std::abs(line.y2 - line.y1);
+        const int dx = flat ? 0 : width / 2, dy = flat ? width / 2 : 0;
+        HPEN pen = CreatePen(style, width, colour);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, to_pixels(line.x1, dpi_) + dx, to_pixels(line.y1, dpi_) + dy, nullptr);
+        LineTo(dc, to_pixels(line.x2, dpi_) + dx, to_pixels(line.y2, dpi_) + dy);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+}
+
+// Like a dialog, the focused push button looks like the default one,
+// and the layout's default button looks so again once the focus leaves
+// the buttons.
+void Win32Window::focus_moved(HWND control)
+{
+    focus_ = control;
+    HWND look = default_button_;
+    const auto* placed = control_by_hwnd(control);
+    if (placed && placed->layout->kind == ControlKind::button)
+        look = placed->hwnd;
+    if (look == look_default_)
+        return;
+    if (look_default_)
+        SendMessageW(look_default_, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
+    if (look)
+        SendMessageW(look, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
+    look_default_ = look;
+}
+
+// Returns true when a handler ran: the window may be gone by then.
+bool Win32Window::click(std::string_view name)
+{
+    auto found = handlers_.find(std::string(name));
+    if (found == handlers_.end() || !found->second)
+        return false;
+    platform::Handler handler = found->second;
+    handler();
+    return true;
+}
+
+bool Win32Window::click_button(HWND button)
+{
+    const auto* placed = control_by_hwnd(button);
+    if (!placed || placed->hwnd != button || placed->layout->kind != ControlKind::button || !IsWindowEnabled(button))
+        return false;
+    return click(placed->layout->name);
+}
+
+LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_COMMAND: {
+        const WORD id = LOWORD(wparam), code = HIWORD(wparam);
+        HWND from = reinterpret_cast<HWND>(lparam);
+        if (id == IDCANCEL) {
+            // Esc, from the dialog manager: the cancel button, when there is one.
+            if (const auto* cancel = control_by_name(cancel_button_); cancel && IsWindowEnabled(cancel->hwnd))
+                click(cancel->layout->name);
+            return 0;
+        }
+        if (id == IDOK) {
+            // Enter with no default button: the focused button, if any.
+            click_button(from ? from : GetFocus());
+            return 0;
+        }
+        if (!from) {
+            for (const auto& item : menu_items_)
+                if (item.id == id) {
+                    click(item.name);
+                    return 0;
+                }
+            return 0;
+        }
+        const auto* placed = control_by_hwnd(from);
+        if (!placed || placed->hwnd != from)
+            return 0;
+        switch (placed->layout->kind) {
+        case ControlKind::button:
+            if (code == BN_SETFOCUS)
+                focus_moved(from);
+            // With BS_NOTIFY the second click of a double click comes as
+            // BN_DOUBLECLICKED; to the user it is one more press.
+            else if (code == BN_CLICKED || code == BN_DOUBLECLICKED)
+                click_button(from);
+            break;
+        case ControlKind::list_box:
+            if (code == LBN_SETFOCUS)
+                focus_moved(from);
+            break;
+        case ControlKind::combo_box:
+            if (code == CBN_SETFOCUS)
+                focus_moved(from);
+            break;
+        case ControlKind::picture_box:
+            if (code == picture_set_focus)
+                focus_moved(from);
+            break;
+        case ControlKind::label:
+            break;
+        }
+        return 0;
+    }
+    case DM_GETDEFID:
+        // The focused push button stands in for the default button.
+        if (look_default_)
+            return MAKELRESULT(GetDlgCtrlID(look_default_), DC_HASDEFID);
+        return 0;
+    case WM_CLOSE:
+        if (close_handler_) {
+            platform::Handler handler = close_handler_;
+            handler();
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd_, &paint);
+        paint_lines(dc);
+        EndPaint(hwnd_, &paint);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (lparam & PRF_ERASEBKGND)
+            DefWindowProcW(hwnd_, WM_ERASEBKGND, wparam, 0);
+        paint_lines(reinterpret_cast<HDC>(wparam));
+        return 0;
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        const auto* placed = control_by_hwnd(reinterpret_cast<HWND>(lparam));
+        if (placed && placed->layout->text_colour)
+            SetTextColor(dc, colour_ref(*placed->layout->text_colour));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))
+                focus_ = focus;
+        }
+        else if (focus_ && IsWindow(focus_)) {
+            SetFocus(focus_);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (focus_ && IsWindow(focus_))
+            SetFocus(focus_);
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wparam);
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        lay_out();
+        return 0;
+    }
+    default:
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
+    }
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        auto* self = static_cast<Win32Window*>(create->lpCreateParams);
+        self->attach(hwnd);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    // A handler may destroy the object: nothing here touches it afterwards.
+    if (auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+        return self->handle_message(message, wparam, lparam);
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+}  // namespace platform::win32
