@@ -241,6 +241,7 @@ kwin_input()
     oy=$((fy + top))
     echo "test-wayland: KWin: main window frame $fw x $fh at $fx,$fy, client area at $ox,$oy"
 
+    import -window root "png:$work/kwin-main.png" 2>/dev/null
     from="$(mark "$log")"
     kwin_keys_help_about
     expect_focus "KWin, Help > About by keys, no box yet" "$log" "$from" "$about_title"
@@ -292,11 +293,11 @@ for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].set
     [ "$(kwin_frame "$main_title")" = "$before" ] ||
         fail "KWin: the main window's frame went from $before to $(kwin_frame "$main_title")"
 
-    # The pictures of both windows for the README, cut from the screen.
+    # The pictures of both windows for the README (docs/screenshots/kwin-wayland-*), cut from the screen.
     mkdir -p "$build/screenshots"
     read -r fx fy fw fh <<<"$(kwin_frame "$main_title")"
     local s="$KWIN_SCALE"
-    convert "$work/kwin-both.png" -crop "$((fw * s))x$((fh * s))+$((fx * s))+$((fy * s))" +repage \
+    convert "$work/kwin-main.png" -crop "$((fw * s))x$((fh * s))+$((fx * s))+$((fy * s))" +repage \
         "$build/screenshots/kwin-wayland-scale-$s-main-window.png"
     read -r fx fy fw fh <<<"$(kwin_frame "$about_title")"
     convert "$work/kwin-both.png" -crop "$((fw * s))x$((fh * s))+$((fx * s))+$((fy * s))" +repage \
