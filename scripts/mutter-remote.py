@@ -7,7 +7,11 @@
       move:X,Y  pointer to X,Y in logical pixels (from the top left corner, where mutter stops it)
       click     left button down and up
       sleep:MS
+      until:RE  waits (at most 5 s) for a line matching the regular expression RE in the file that
+                TALVANE_WAYLAND_LOG names, past the lines it had when this session began
 """
+import os
+import re
 import sys
 import time
 
@@ -40,12 +44,28 @@ def scale(bus, factor):
     config.ApplyMonitorsConfig(serial, dbus.UInt32(1), logical, dbus.Dictionary({}, signature="sv"))
 
 
+def count_lines(path):
+    if not path:
+        return 0
+    with open(path, errors="replace") as log:
+        return sum(1 for _ in log)
+
+
+def lines_after(path, start):
+    with open(path, errors="replace") as log:
+        for number, line in enumerate(log):
+            if number >= start:
+                yield line
+
+
 def input_actions(bus, actions):
     remote = mutter(bus, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
                     "org.gnome.Mutter.RemoteDesktop")
     path = remote.CreateSession()
     session = mutter(bus, "org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop.Session")
     session.Start()
+    log = os.environ.get("TALVANE_WAYLAND_LOG", "")
+    start = count_lines(log)
     try:
         for action in actions:
             verb, _, argument = action.partition(":")
@@ -66,6 +86,13 @@ def input_actions(bus, actions):
                 session.NotifyPointerButton(dbus.Int32(BTN_LEFT), True)
                 time.sleep(0.05)
                 session.NotifyPointerButton(dbus.Int32(BTN_LEFT), False)
+            elif verb == "until":
+                pattern = re.compile(argument)
+                deadline = time.monotonic() + 5
+                while not any(pattern.search(line) for line in lines_after(log, start)):
+                    if time.monotonic() > deadline:
+                        sys.exit(f"mutter-remote: no {argument!r} in {log} after 5 s")
+                    time.sleep(0.05)
             elif verb == "sleep":
                 time.sleep(int(argument) / 1000)
             else:

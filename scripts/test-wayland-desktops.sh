@@ -3,7 +3,7 @@
 # KWin's scripting over their session buses, and screenshots of KWin's output on Xvfb.
 
 mutter_input() { /usr/bin/python3 "$root/scripts/mutter-remote.py" input "$@"; }
-keys_help_about() { mutter_input key:Alt_L+h sleep:300 key:b sleep:800; }
+keys_help_about() { mutter_input key:Alt_L+h 'until:xdg_popup@[0-9]+\.configure' key:b sleep:300; }
 
 # mutter_origin LOG: sets ORIGIN_X and ORIGIN_Y, where mutter put the main window's surface, from the pointer's
 # place in it at a few points of the screen.
@@ -30,6 +30,7 @@ mutter_origin()
 expect_activated()
 {
     local what="$1" log="$2" from="$3" title="$4" other="$5" states other_states
+    settle eval '[ "$(wlog configures "$log" "$title" "$from" | tail -n 1 | cut -d" " -f2)" -ge 1 ] 2>/dev/null'
     states="$(wlog configures "$log" "$title" "$from" | tail -n 1 | cut -d' ' -f2)"
     other_states="$(wlog configures "$log" "$other" "$from" | tail -n 1 | cut -d' ' -f2)"
     if [ "${states:-0}" -ge 1 ] && [ "${other_states:-0}" = 0 ]; then
@@ -97,8 +98,9 @@ mutter_activation()
     read -r px py pw ph <<<"$(wlog popup "$log" 0)"
     mutter_input "move:$MAIN_X,$MAIN_Y" click sleep:500
     from="$(mark "$log")"
-    mutter_input key:Escape "move:$((ORIGIN_X + ax + 10)),$((ORIGIN_Y + ay - 8))" click sleep:500 \
-        "move:$((ORIGIN_X + px + pw / 2)),$((ORIGIN_Y + py + ph / 2))" click sleep:800
+    mutter_input key:Escape "move:$((ORIGIN_X + ax + 10)),$((ORIGIN_Y + ay - 8))" click \
+        'until:xdg_popup@[0-9]+\.configure' "move:$((ORIGIN_X + px + pw / 2)),$((ORIGIN_Y + py + ph / 2))" click \
+        sleep:300
     [ -n "$(wlog popup "$log" "$from")" ] ||
         fail "mutter, Help > About by mouse: no menu at $((ax + 10)),$((ay - 8)) of the main window"
     expect_focus "mutter, Help > About by mouse, box open behind" "$log" "$from" "$about_title" &&
@@ -166,6 +168,7 @@ kwin_frame()
 expect_kwin()
 {
     local what="$1" caption="$2" pattern="$3" line
+    settle eval 'kwin_windows | grep -F "caption=\"$caption\"" | grep -qE "$pattern"'
     line="$(kwin_windows | grep -F "caption=\"$caption\"")"
     if grep -qE "$pattern" <<<"$line"; then
         echo "test-wayland: $what: $line"
@@ -176,10 +179,12 @@ expect_kwin()
 
 kwin_keys_help_about()
 {
+    local from
+    from="$(mark "$TALVANE_WAYLAND_LOG")"
     xdotool key alt+h
-    sleep 0.3
+    wait_for "$TALVANE_WAYLAND_LOG" "$from" 'xdg_popup@[0-9]+\.configure'
     xdotool key b
-    sleep 0.8
+    sleep 0.3
 }
 
 # What KWin itself says of the windows, and what the program asked of its plasma surfaces.
@@ -269,7 +274,7 @@ kwin_input()
     kwin_script 'workspace.activeClient.minimized = false;' >/dev/null
     from="$(mark "$log")"
     kwin_click "$((ox + ax + 10))" "$((oy + ay - 8))"
-    sleep 0.5
+    wait_for "$log" "$from" 'xdg_popup@[0-9]+\.configure'
     popup="$(wlog popup "$log" "$from")"
     if [ -n "$popup" ]; then
         read -r px py pw ph <<<"$popup"

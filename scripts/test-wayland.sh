@@ -106,6 +106,7 @@ start_logged_program()
     : >"$log"
     WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$build/talvane" >"$log" 2>&1 &
     PROGRAM_PID=$!
+    export TALVANE_WAYLAND_LOG="$log"
     local waited=0
     while ! grep -q 'wl_surface@[0-9]*\.attach' "$log" && [ "$waited" -lt 100 ]; do
         kill -0 "$PROGRAM_PID" 2>/dev/null || break
@@ -132,11 +133,30 @@ surface()
     echo "${ids##* }"
 }
 
+# settle COMMAND...: runs the check COMMAND until it succeeds, at most 5 s: under load the compositor and the
+# program may take their time.
+settle()
+{
+    local tries=50
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_for LOG FROM REGEX: waits at most 5 s for a line matching REGEX past line FROM.
+wait_for()
+{
+    settle eval "tail -n +$(($2 + 1)) '$1' | grep -qE '$3'"
+}
+
 # expect_focus WHAT LOG FROM TITLE: the keyboard last went to that window after line FROM.
 expect_focus()
 {
     local what="$1" log="$2" from="$3" title="$4" want last
     want="$(surface "$log" "$title")" || { fail "$what: no window '$title'"; return 1; }
+    settle eval '[ "$(wlog focus "$log" "$from" | tail -n 1)" = "$want" ]'
     last="$(wlog focus "$log" "$from" | tail -n 1)"
     if [ "$last" = "$want" ]; then
         echo "test-wayland: $what: the keyboard went to '$title'"

@@ -64,7 +64,7 @@ def main():
             print(last.get("min", "none"), last.get("max", "none"), last.get("geometry", "none"))
         elif command == "configures":
             for line in lines(path, int(sys.argv[4])):
-                m = re.search(rf"^\[[\d.]+\] xdg_toplevel@{toplevel}\.configure\((\d+), (\d+), array\[(\d+)\]\)", line)
+                m = re.search(rf"^\[ *[\d.]+\] xdg_toplevel@{toplevel}\.configure\((\d+), (\d+), array\[(\d+)\]\)", line)
                 if m:
                     print(f"{m[1]}x{m[2]} {int(m[3]) // 4}")
         else:
@@ -108,7 +108,7 @@ def main():
             if command == "anchor":
                 m = re.search(r"-> xdg_positioner@\d+\.set_anchor_rect\((-?\d+), (-?\d+), (\d+), (\d+)\)", line)
             else:
-                m = re.search(r"^\[[\d.]+\] xdg_popup@\d+\.configure\((-?\d+), (-?\d+), (\d+), (\d+)\)", line)
+                m = re.search(r"^\[ *[\d.]+\] xdg_popup@\d+\.configure\((-?\d+), (-?\d+), (\d+), (\d+)\)", line)
             if m:
                 last = " ".join(m.groups())
         if last:
