@@ -81,6 +81,11 @@ check_program()
         [ "$buffer_scale" = "set_buffer_scale($scale)" ] || fail "scale $scale: ${buffer_scale:-no buffer scale}"
     fi
     check_limits "weston scale $scale" "$log" "$main_title"
+    grep -q 'global([0-9]*, "xdg_activation_v1"' "$log" ||
+        echo "test-wayland: SKIP weston scale $scale, Help > About bringing the box forward: Weston offers no" \
+            "xdg_activation_v1"
+    echo "test-wayland: SKIP weston scale $scale, the menus and the title bar's buttons: the headless backend takes" \
+        "no input"
 }
 
 main_title="Talvane 5.01"
