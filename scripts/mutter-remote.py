@@ -32,13 +32,13 @@ def scale(bus, factor):
     serial, monitors, _, _ = config.GetCurrentState()
     logical = []
     x = 0
-    for spec, modes, _ in monitors:
+    for monitor, modes, _ in monitors:
         mode = next(m for m in modes if m[6].get("is-current", False))
         if factor not in [float(s) for s in mode[5]]:
             sys.exit(f"mutter-remote: scale {factor} not offered for {mode[0]} (offered: {list(mode[5])})")
         logical.append(dbus.Struct((dbus.Int32(x), dbus.Int32(0), dbus.Double(factor), dbus.UInt32(0),
                                     dbus.Boolean(x == 0),
-                                    [dbus.Struct((spec[0], mode[0], dbus.Dictionary({}, signature="sv")))]),
+                                    [dbus.Struct((monitor[0], mode[0], dbus.Dictionary({}, signature="sv")))]),
                                    signature=None))
         x += int(mode[1] / factor)
     config.ApplyMonitorsConfig(serial, dbus.UInt32(1), logical, dbus.Dictionary({}, signature="sv"))
