@@ -1,6 +1,7 @@
 # Sourced by scripts/test-wayland.sh: the program under a private headless mutter and KWin, each at scale 1 and 2.
 # Checked from outside: the program's protocol log (WAYLAND_DEBUG), mutter's RemoteDesktop and DisplayConfig and
 # KWin's scripting over their session buses, and screenshots of KWin's output on Xvfb.
+# TALVANE_WAYLAND_SCALES (default "1 2") picks the scales.
 
 mutter_input() { /usr/bin/python3 "$root/scripts/mutter-remote.py" input "$@"; }
 keys_help_about() { mutter_input key:Alt_L+h 'until:xdg_popup@[0-9]+\.configure' key:b sleep:300; }
@@ -133,7 +134,7 @@ mutter_no_maximise()
     ORIGIN_Y="$y0"
 }
 
-for scale in ${SCALES:-1 2}; do
+for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     echo
     echo "== mutter, headless, scale $scale"
     if ! start_mutter "$scale"; then
@@ -205,7 +206,7 @@ kwin_static()
         fail "$what: the main window has a plasma surface"
 }
 
-for scale in ${SCALES:-1 2}; do
+for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     echo
     echo "== KWin, virtual output, scale $scale"
     if ! start_kwin "$scale"; then
@@ -309,7 +310,7 @@ for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].set
         "$build/screenshots/kwin-wayland-scale-$s-about-box.png"
 }
 
-for KWIN_SCALE in ${SCALES:-1 2}; do
+for KWIN_SCALE in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     echo
     echo "== KWin on Xvfb (input through xdotool), scale $KWIN_SCALE"
     if start_kwin "$KWIN_SCALE" x11; then
