@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Qt backend's tests and the program itself on Wayland: a private headless Weston without XWayland, at
-# scale 1 and at scale 2. What cannot apply there is skipped by the tests with the reason. Needs: weston
-# qt6-wayland (scripts/install-deps.sh linux desktops).
+# scale 1 and at scale 2, then the program under a private headless mutter and KWin, checked from outside through
+# its protocol log and the compositors' D-Bus interfaces. What cannot apply or cannot be checked on a compositor is
+# skipped with the reason. Needs: weston mutter kwin-wayland qt6-wayland python3-dbus (scripts/install-deps.sh
+# linux desktops).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,12 +15,14 @@ build="$root/build/linux"
 
 . scripts/xvfb-lib.sh
 . scripts/weston-lib.sh
+. scripts/compositor-lib.sh
 PROGRAM_PID=""
 work="$(mktemp -d)"
 cleanup()
 {
     stop_pid "$PROGRAM_PID"
     stop_weston
+    stop_compositor
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,6 +80,134 @@ check_program()
     if [ "$scale" != 1 ]; then
         [ "$buffer_scale" = "set_buffer_scale($scale)" ] || fail "scale $scale: ${buffer_scale:-no buffer scale}"
     fi
+    check_limits "weston scale $scale" "$log" "$main_title"
+    grep -q 'global([0-9]*, "xdg_activation_v1"' "$log" ||
+        echo "test-wayland: SKIP weston scale $scale, Help > About bringing the box forward: Weston offers no" \
+            "xdg_activation_v1"
+    echo "test-wayland: SKIP weston scale $scale, the menus and the title bar's buttons: the headless backend takes" \
+        "no input"
+}
+
+main_title="Talvane 5.01"
+about_title="About Talvane 5.01"
+wlog() { /usr/bin/python3 "$root/scripts/wayland-log.py" "$@"; }
+
+# check_limits WHAT LOG TITLE: the window's size limits are one fixed size, the size of the window geometry it
+# sends, Qt's title bar included where Qt draws one.
+check_limits()
+{
+    local what="$1" log="$2" title="$3" limits min max geometry
+    limits="$(wlog limits "$log" "$title")" || { fail "$what: no window '$title'"; return; }
+    read -r min max geometry <<<"$limits"
+    echo "test-wayland: $what: '$title' limits $min to $max, window geometry $geometry"
+    [ "$min" = "$max" ] && [ "$min" = "$geometry" ] ||
+        fail "$what: '$title' limits $min to $max against a window geometry of $geometry"
+}
+
+# Starts the program on the current compositor with its protocol log; waits for its first frame.
+start_logged_program()
+{
+    local log="$1"
+    : >"$log"
+    WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$build/talvane" >"$log" 2>&1 &
+    PROGRAM_PID=$!
+    export TALVANE_WAYLAND_LOG="$log"
+    local waited=0
+    while ! grep -q 'wl_surface@[0-9]*\.attach' "$log" && [ "$waited" -lt 100 ]; do
+        kill -0 "$PROGRAM_PID" 2>/dev/null || break
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    sleep 0.5
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { fail "the program ended: $(grep -v '^\[' "$log" | head -n 5)"; return 1; }
+}
+
+stop_program()
+{
+    stop_pid "$PROGRAM_PID"
+    PROGRAM_PID=""
+}
+
+mark() { wc -l <"$1"; }
+
+# surface LOG TITLE: the wl_surface id of the window.
+surface()
+{
+    local ids
+    ids="$(wlog window "$1" "$2" 2>/dev/null)" || return 1
+    echo "${ids##* }"
+}
+
+# settle COMMAND...: runs the check COMMAND until it succeeds, at most 5 s: under load the compositor and the
+# program may take their time.
+settle()
+{
+    local tries=50
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# wait_for LOG FROM REGEX: waits at most 5 s for a line matching REGEX past line FROM.
+wait_for()
+{
+    settle eval "tail -n +$(($2 + 1)) '$1' | grep -qE '$3'"
+}
+
+# expect_focus WHAT LOG FROM TITLE: the keyboard last went to that window after line FROM.
+expect_focus()
+{
+    local what="$1" log="$2" from="$3" title="$4" want last
+    want="$(surface "$log" "$title")" || { fail "$what: no window '$title'"; return 1; }
+    settle eval '[ "$(wlog focus "$log" "$from" | tail -n 1)" = "$want" ]'
+    last="$(wlog focus "$log" "$from" | tail -n 1)"
+    if [ "$last" = "$want" ]; then
+        echo "test-wayland: $what: the keyboard went to '$title'"
+    else
+        fail "$what: the keyboard went to wl_surface@${last:-nothing}, not to '$title' (wl_surface@$want)"
+        return 1
+    fi
+}
+
+# expect_activation WHAT LOG FROM: the About box was asked for after line FROM with a token from the main window,
+# which had the keyboard, and never with one from a menu. (Qt asks again for a box that already has the keyboard,
+# with a token of the box's own; that changes nothing.)
+expect_activation()
+{
+    local what="$1" log="$2" from="$3" about main target token good=0
+    about="$(surface "$log" "$about_title")"
+    main="$(surface "$log" "$main_title")"
+    while read -r target token; do
+        [ "$target" = "$about" ] || continue
+        if [ "$token" = "$main" ]; then
+            good=$((good + 1))
+        elif [ "$token" != "$about" ]; then
+            fail "$what: the About box's activation comes with a token of wl_surface@$token, not of the main window"
+        fi
+    done < <(wlog activations "$log" "$from")
+    if [ "$good" -gt 0 ]; then
+        echo "test-wayland: $what: the About box asked for with a token of the main window"
+    else
+        fail "$what: no activation of the About box with a token of the main window"
+    fi
+}
+
+# expect_fixed WHAT LOG FROM: no configure after line FROM changed the main window's size or kept it maximised,
+# and every set_maximized that Qt's title bar sent was taken back.
+expect_fixed()
+{
+    local what="$1" log="$2" from="$3" geometry last sets unsets
+    geometry="$(wlog limits "$log" "$main_title" | cut -d' ' -f3)"
+    last="$(wlog configures "$log" "$main_title" "$from" | tail -n 1 | cut -d' ' -f1)"
+    sets="$(wlog maximise "$log" "$main_title" "$from" | grep -c '^set_maximized')"
+    unsets="$(wlog maximise "$log" "$main_title" "$from" | grep -c '^unset_maximized')"
+    echo "test-wayland: $what: last configure ${last:-none}, geometry $geometry, set_maximized $sets," \
+        "unset_maximized $unsets"
+    [ -z "$last" ] || [ "$last" = "$geometry" ] || [ "$last" = 0x0 ] ||
+        fail "$what: the main window was configured to $last (its size is $geometry)"
+    [ "$sets" = "$unsets" ] || fail "$what: set_maximized $sets times, taken back $unsets times"
 }
 
 # Qt's Wayland text input reaches for the seat at each key, and the headless compositor has none: the tests'
@@ -95,6 +227,8 @@ for scale in 1 2; do
     check_program "$scale"
     stop_weston
 done
+
+. scripts/test-wayland-desktops.sh
 
 echo
 echo "test-wayland: $failed failed"

@@ -4,13 +4,14 @@
 XVFB_PID=""
 XVFB_RUNTIME_DIR=""
 
-# Starts Xvfb on a display number it picks itself (-displayfd) and exports DISPLAY. -noreset: an X server resets
-# when its last client goes, and would forget the resources and root properties that a test has just set.
+# Starts Xvfb (1280x1024, or XVFB_SCREEN) on a display number it picks itself (-displayfd) and exports DISPLAY.
+# -noreset: an X server resets when its last client goes, and would forget the resources and root properties that
+# a test has just set.
 start_xvfb()
 {
     local fd_file
     fd_file="$(mktemp)"
-    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset 7>"$fd_file" 2>/dev/null &
+    Xvfb -displayfd 7 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 7>"$fd_file" 2>/dev/null &
     XVFB_PID=$!
     local waited=0
     while [ ! -s "$fd_file" ]; do

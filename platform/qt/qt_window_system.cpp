@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/wayland.h"
 #include "platform/qt/widgets.h"
 #include "platform/qt/x11.h"
 
@@ -92,6 +93,7 @@ private:
     int dpi_ = 96;
     QPointer<QWidget> first_focus_;
     bool shown_ = false;
+    bool layout_in_taskbar_ = true;
     std::map<std::string, Handler, std::less<>> handlers_;
     Handler close_handler_;
 };
@@ -135,7 +137,7 @@ void Frame::keyPressEvent(QKeyEvent* event)
     target->click();  // may destroy the QtWindow; this widget stays until the loop deletes it
 }
 
-QtWindow::QtWindow(const Layout& layout) : frame_(new Frame)
+QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar)
 {
     frame_->owner = this;
     frame_->role = layout.border == Border::fixed_dialog ? QAccessible::Dialog : QAccessible::Window;
@@ -309,6 +311,7 @@ QtWindow::~QtWindow()
         return;
     frame_->owner = nullptr;
     const bool was_active = frame_->isActiveWindow();
+    wayland::forget(*frame_);
     frame_->hide();
     // Without a window manager nobody else hands the keyboard on, and it
     // would be left with no window of the program.
@@ -330,6 +333,9 @@ void QtWindow::show()
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     x11::show(*frame_);
+    wayland::fix_size(*frame_);
+    if (!layout_in_taskbar_)
+        wayland::skip_taskbar(*frame_);
     if (!shown_) {
         shown_ = true;
         if (first_focus_)
@@ -339,6 +345,10 @@ void QtWindow::show()
 
 void QtWindow::bring_to_front()
 {
+    if (wayland::active()) {
+        wayland::activate(*frame_);
+        return;
+    }
     frame_->raise();
     frame_->activateWindow();
 }

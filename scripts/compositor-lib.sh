@@ -1,0 +1,135 @@
+# Sourced by scripts/test-wayland.sh: private headless mutter and KWin, each with a runtime dir, session bus and
+# home of its own, started and stopped by PID. Needs stop_pid and start_xvfb from xvfb-lib.sh.
+
+COMPOSITOR_PID=""
+COMPOSITOR_BUS_PID=""
+COMPOSITOR_DIR=""
+COMPOSITOR_LOG=""
+KWIN_XVFB=0
+COMPOSITOR_SAVED_HOME="$HOME"
+
+# A runtime dir, home and session bus for one compositor run; exports what its clients need.
+compositor_session()
+{
+    COMPOSITOR_DIR="$(mktemp -d /tmp/talvane-compositor.XXXXXX)"
+    mkdir -p "$COMPOSITOR_DIR/run" "$COMPOSITOR_DIR/home"
+    chmod 700 "$COMPOSITOR_DIR/run"
+    COMPOSITOR_LOG="$COMPOSITOR_DIR/compositor.log"
+    dbus-daemon --session --nofork --print-address=1 >"$COMPOSITOR_DIR/bus" 2>/dev/null &
+    COMPOSITOR_BUS_PID=$!
+    local waited=0
+    while [ ! -s "$COMPOSITOR_DIR/bus" ]; do
+        if ! kill -0 "$COMPOSITOR_BUS_PID" 2>/dev/null || [ "$waited" -ge 50 ]; then
+            echo "dbus-daemon did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$COMPOSITOR_DIR/bus")" XDG_RUNTIME_DIR="$COMPOSITOR_DIR/run" \
+        HOME="$COMPOSITOR_DIR/home" WAYLAND_DISPLAY="talvane-$$"
+}
+
+# Waits until the compositor's socket is there and NAME is on its bus.
+compositor_ready()
+{
+    local name="$1" waited=0
+    while [ ! -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] ||
+        ! gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner "$name" 2>/dev/null | grep -q true; do
+        if ! kill -0 "$COMPOSITOR_PID" 2>/dev/null || [ "$waited" -ge 150 ]; then
+            echo "the compositor did not start:" >&2
+            tail -n 20 "$COMPOSITOR_LOG" >&2
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+# start_mutter SCALE: a 1280x1024 logical screen; at scale 2 the monitor is 2560x2048, set to scale 2 over
+# mutter's DisplayConfig interface.
+start_mutter()
+{
+    local scale="$1" size=1280x1024
+    [ "$scale" = 1 ] || size=2560x2048
+    compositor_session || return 1
+    unset DISPLAY
+    mutter --wayland --headless --no-x11 --virtual-monitor "$size" --wayland-display "$WAYLAND_DISPLAY" \
+        >"$COMPOSITOR_LOG" 2>&1 &
+    COMPOSITOR_PID=$!
+    compositor_ready org.gnome.Mutter.DisplayConfig || return 1
+    if [ "$scale" != 1 ]; then
+        /usr/bin/python3 "$root/scripts/mutter-remote.py" scale "$scale" || return 1
+    fi
+}
+
+# start_kwin SCALE [x11]: KWin on a virtual 1280x1024 output, or with x11 in a window on a private Xvfb, where
+# it takes input (xdotool). /usr/bin/kwin_wayland carries a file capability that a container may not grant, and
+# then cannot be run at all; a plain copy can.
+start_kwin()
+{
+    local scale="$1" backend=(--virtual)
+    compositor_session || return 1
+    cp /usr/bin/kwin_wayland "$COMPOSITOR_DIR/kwin_wayland"
+    KWIN_XVFB=0
+    if [ "${2:-}" = x11 ]; then
+        XVFB_SCREEN="$((1280 * scale))x$((1024 * scale))x24" start_xvfb || return 1
+        KWIN_XVFB=1
+        backend=(--x11-display "$DISPLAY")
+    else
+        unset DISPLAY
+    fi
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting.debug=true" \
+        "$COMPOSITOR_DIR/kwin_wayland" "${backend[@]}" --width 1280 --height 1024 --scale "$scale" \
+        --socket "$WAYLAND_DISPLAY" --no-lockscreen --no-global-shortcuts --no-kactivities >"$COMPOSITOR_LOG" 2>&1 &
+    COMPOSITOR_PID=$!
+    compositor_ready org.kde.KWin || return 1
+}
+
+# kwin_script JS: runs JS in KWin's scripting and prints what it print()s.
+kwin_script()
+{
+    local script="$COMPOSITOR_DIR/script-$RANDOM.js" name="talvane-$RANDOM" before
+    printf '%s\n' "$1" >"$script"
+    before="$(grep -c '^js: ' "$COMPOSITOR_LOG")"
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.loadScript \
+        "$script" "$name" >/dev/null &&
+        gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.start \
+            >/dev/null || return 1
+    sleep 0.3
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.unloadScript \
+        "$name" >/dev/null
+    grep '^js: ' "$COMPOSITOR_LOG" | tail -n +"$((before + 1))" | sed 's/^js: //'
+}
+
+# Prints one line per window as KWin sees it: caption, frame geometry, whether it is kept off the task bar and
+# the switcher, maximisable, minimised, active.
+kwin_windows()
+{
+    kwin_script '
+var list = workspace.clientList();
+for (var i = 0; i < list.length; ++i) {
+    var c = list[i], g = c.frameGeometry;
+    print("caption=\"" + c.caption + "\" frame=" + g.x + "," + g.y + "," + g.width + "x" + g.height
+          + " skipTaskbar=" + c.skipTaskbar + " skipSwitcher=" + c.skipSwitcher + " maximizable=" + c.maximizable
+          + " minimized=" + c.minimized + " active=" + (workspace.activeClient == c));
+}'
+}
+
+stop_compositor()
+{
+    stop_pid "$COMPOSITOR_PID"
+    COMPOSITOR_PID=""
+    stop_pid "$COMPOSITOR_BUS_PID"
+    COMPOSITOR_BUS_PID=""
+    if [ "$KWIN_XVFB" = 1 ]; then
+        stop_xvfb
+        KWIN_XVFB=0
+    fi
+    if [ -n "$COMPOSITOR_DIR" ]; then
+        rm -rf "$COMPOSITOR_DIR"
+        COMPOSITOR_DIR=""
+    fi
+    export HOME="$COMPOSITOR_SAVED_HOME"
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Drives a private headless mutter over its session bus, for scripts/test-wayland.sh.
+
+  mutter-remote.py scale S          the one monitor at scale S (DisplayConfig, until mutter ends)
+  mutter-remote.py input ACTION...  input through a RemoteDesktop session of this process:
+      key:A+B   presses A and B in turn and releases them the other way round (keysym names below)
+      move:X,Y  pointer to X,Y in logical pixels (from the top left corner, where mutter stops it)
+      click     left button down and up
+      sleep:MS
+      until:RE  waits (at most 5 s) for a line matching the regular expression RE in the file that
+                TALVANE_WAYLAND_LOG names, past the lines it had when this session began
+"""
+import os
+import re
+import sys
+import time
+
+import dbus
+
+KEYSYMS = {"Alt_L": 0xFFE9, "Super_L": 0xFFEB, "Up": 0xFF52, "F10": 0xFFC7, "Escape": 0xFF1B,
+           "h": 0x68, "b": 0x62}
+BTN_LEFT = 0x110
+
+
+def mutter(bus, name, path, interface):
+    return dbus.Interface(bus.get_object(name, path), interface)
+
+
+def scale(bus, factor):
+    config = mutter(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                    "org.gnome.Mutter.DisplayConfig")
+    serial, monitors, _, _ = config.GetCurrentState()
+    logical = []
+    x = 0
+    for monitor, modes, _ in monitors:
+        mode = next(m for m in modes if m[6].get("is-current", False))
+        if factor not in [float(s) for s in mode[5]]:
+            sys.exit(f"mutter-remote: scale {factor} not offered for {mode[0]} (offered: {list(mode[5])})")
+        logical.append(dbus.Struct((dbus.Int32(x), dbus.Int32(0), dbus.Double(factor), dbus.UInt32(0),
+                                    dbus.Boolean(x == 0),
+                                    [dbus.Struct((monitor[0], mode[0], dbus.Dictionary({}, signature="sv")))]),
+                                   signature=None))
+        x += int(mode[1] / factor)
+    config.ApplyMonitorsConfig(serial, dbus.UInt32(1), logical, dbus.Dictionary({}, signature="sv"))
+
+
+def count_lines(path):
+    if not path:
+        return 0
+    with open(path, errors="replace") as log:
+        return sum(1 for _ in log)
+
+
+def lines_after(path, start):
+    with open(path, errors="replace") as log:
+        for number, line in enumerate(log):
+            if number >= start:
+                yield line
+
+
+def input_actions(bus, actions):
+    remote = mutter(bus, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                    "org.gnome.Mutter.RemoteDesktop")
+    path = remote.CreateSession()
+    session = mutter(bus, "org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop.Session")
+    session.Start()
+    log = os.environ.get("TALVANE_WAYLAND_LOG", "")
+    start = count_lines(log)
+    try:
+        for action in actions:
+            verb, _, argument = action.partition(":")
+            if verb == "key":
+                names = argument.split("+")
+                for name in names:
+                    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), True)
+                    time.sleep(0.02)
+                for name in reversed(names):
+                    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), False)
+                    time.sleep(0.02)
+            elif verb == "move":
+                x, y = (float(v) for v in argument.split(","))
+                session.NotifyPointerMotionRelative(-100000.0, -100000.0)
+                time.sleep(0.02)
+                session.NotifyPointerMotionRelative(x, y)
+            elif verb == "click":
+                session.NotifyPointerButton(dbus.Int32(BTN_LEFT), True)
+                time.sleep(0.05)
+                session.NotifyPointerButton(dbus.Int32(BTN_LEFT), False)
+            elif verb == "until":
+                pattern = re.compile(argument)
+                deadline = time.monotonic() + 5
+                while not any(pattern.search(line) for line in lines_after(log, start)):
+                    if time.monotonic() > deadline:
+                        sys.exit(f"mutter-remote: no {argument!r} in {log} after 5 s")
+                    time.sleep(0.05)
+            elif verb == "sleep":
+                time.sleep(int(argument) / 1000)
+            else:
+                sys.exit(f"mutter-remote: unknown action {action}")
+            time.sleep(0.05)
+    finally:
+        session.Stop()
+
+
+def main():
+    bus = dbus.SessionBus()
+    if len(sys.argv) == 3 and sys.argv[1] == "scale":
+        scale(bus, float(sys.argv[2]))
+    elif len(sys.argv) >= 2 and sys.argv[1] == "input":
+        input_actions(bus, sys.argv[2:])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
