@@ -44,6 +44,13 @@ void paint_picture_edge(HWND hwnd, HDC dc)
 LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
+    case WM_NCCREATE:
+        if (const auto* start =
+                static_cast<const PictureBoxStart*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams)) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(start->picture));
+            SetWindowLongPtrW(hwnd, picture_edge_index, start->edge);
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_NCCALCSIZE: {
         auto* rect = reinterpret_cast<RECT*>(lparam);
         const int edge = picture_edge(hwnd);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_backend.h"
@@ -37,6 +36,14 @@ inline int to_pixels(int twips, UINT dpi)
     return scale(twips, dpi, platform::twips_per_inch);
 }
 
+// The DPI a window is made for before its own is known: on a desktop of one
+// monitor, or of monitors alike, it is the one it gets.
+inline UINT system_dpi()
+{
+    const UINT dpi = GetDpiForSystem();
+    return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
 inline COLORREF colour_ref(const platform::Rgb& rgb)
 {
     return RGB(rgb.red, rgb.green, rgb.blue);
@@ -55,27 +62,17 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 // window_messages.cpp
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-struct IconHandle {
-    HICON icon = nullptr;
-    IconHandle() = default;
-    explicit IconHandle(HICON handle) : icon(handle) {}
-    IconHandle(IconHandle&& other) noexcept : icon(std::exchange(other.icon, nullptr)) {}
-    IconHandle& operator=(IconHandle&& other) noexcept
-    {
-        reset(std::exchange(other.icon, nullptr));
-        return *this;
-    }
-    ~IconHandle() { reset(nullptr); }
-    void reset(HICON handle)
-    {
-        if (icon)
-            DestroyIcon(icon);
-        icon = handle;
-    }
-};
+// pictures.cpp: a picture of the layouts at a size in pixels, or null. Each
+// is made once and kept for the life of the process, shared by the window
+// class and the windows.
+HICON shared_picture(platform::Picture picture, int size);
 
-// pictures.cpp: a picture of the layouts at a size in pixels, or null.
-HICON load_picture(platform::Picture picture, int size);
+// What a picture box is made with: its first frame is then already the
+// right one.
+struct PictureBoxStart {
+    HICON picture = nullptr;
+    int edge = 0;
+};
 
 struct PlacedControl {
     const platform::Control* layout;
@@ -88,8 +85,9 @@ struct PlacedMenuItem {
     UINT id;
 };
 
-// A top-level window made from a layout. Made and shown in window.cpp, laid
-// out at its DPI in window_layout.cpp, its messages in window_messages.cpp.
+// A top-level window made from a layout. Made and shown in window.cpp, its
+// sizes and places at its DPI in window_layout.cpp, its messages in
+// window_messages.cpp.
 class Win32Window : public platform::Window {
 public:
     explicit Win32Window(const platform::Layout& layout);
@@ -116,6 +114,12 @@ private:
     HMENU build_menu();
     void create_controls();
     HWND create_control(const platform::Control& control, int id);
+    void use_dpi_resources();
+    int picture_size() const;
+    int picture_edge() const;
+    RECT control_rect(const platform::Control& control, bool with_picture) const;
+    SIZE frame_size() const;
+    bool fit_frame(bool sized);
     void lay_out();
     static void fit_combo_field(HWND combo, int height);
     void centre();
@@ -130,8 +134,6 @@ private:
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT font_ = nullptr;
-    IconHandle big_icon_, small_icon_;
-    std::vector<IconHandle> pictures_;
     std::vector<PlacedControl> controls_;
     std::vector<PlacedMenuItem> menu_items_;
     HWND default_button_ = nullptr;
