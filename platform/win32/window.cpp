@@ -246,21 +246,62 @@ void Win32Window::centre()
                  work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// COM's entry points, from ole32 loaded on first use: only the About box
+// needs them, so the main window starts without the library.
+struct Com {
+    using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using Create = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+    using Uninitialize = void(WINAPI*)();
+    Initialize initialize = nullptr;
+    Create create = nullptr;
+    Uninitialize uninitialize = nullptr;
+};
+
+template <class Function>
+Function entry(HMODULE library, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+const Com& com()
+{
+    static const Com loaded = [] {
+        Com com;
+        // Kept loaded for the rest of the run, as an imported library is.
+        if (HMODULE ole32 = LoadLibraryW(L"ole32.dll")) {
+            com.initialize = entry<Com::Initialize>(ole32, "CoInitializeEx");
+            com.create = entry<Com::Create>(ole32, "CoCreateInstance");
+            com.uninitialize = entry<Com::Uninitialize>(ole32, "CoUninitialize");
+        }
+        if (!com.initialize || !com.create || !com.uninitialize)
+            com = Com{};
+        return com;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
 // Without an owner and with a normal caption, the shell's task bar list
 // is the one way to keep a window off the task bar.
 // COM is started only here, not at start-up, since only the About box needs it.
 void Win32Window::remove_from_taskbar()
 {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const Com& functions = com();
+    if (!functions.initialize)
+        return;
+    const HRESULT started = functions.initialize(nullptr, COINIT_APARTMENTTHREADED);
     ITaskbarList* taskbar = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
+    if (SUCCEEDED(functions.create(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
                                    reinterpret_cast<void**>(&taskbar)))) {
         if (SUCCEEDED(taskbar->HrInit()))
             taskbar->DeleteTab(hwnd_);
         taskbar->Release();
     }
-    if (SUCCEEDED(com))
-        CoUninitialize();
+    if (SUCCEEDED(started))
+        functions.uninitialize();
 }
 
 }  // namespace platform::win32
