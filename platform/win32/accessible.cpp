@@ -1,4 +1,5 @@
 #include "platform/win32/accessible.h"
+#include "platform/win32/com.h"
 
 #include <objbase.h>
 #include <oleacc.h>
@@ -259,29 +260,12 @@ private:
     const Oleacc& oleacc_;
 };
 
-// COM is started on the thread when a client first asks, and ended by
-// end_accessible_names().
-thread_local bool com_started = false;
-
-bool com_ready()
-{
-    if (com_started)
-        return true;
-    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (SUCCEEDED(result)) {
-        com_started = true;
-        return true;
-    }
-    // Already in the multithreaded apartment: objects can be handed out there too.
-    return result == RPC_E_CHANGED_MODE;
-}
-
 // The answer to WM_GETOBJECT for the client object; 0 leaves it to the
 // window's own procedure.
 LRESULT answer(HWND hwnd, WPARAM wparam, const std::wstring& name)
 {
     const Oleacc* oleacc = Oleacc::get();
-    if (!oleacc || !com_ready())
+    if (!oleacc || !com::ready())
         return 0;
     IAccessible* standard = nullptr;
     if (FAILED(oleacc->create_standard(hwnd, OBJID_CLIENT, accessible_iid, reinterpret_cast<void**>(&standard))) ||
@@ -355,14 +339,6 @@ void serve_accessible_object(HWND control, std::wstring_view name)
     combo.cbSize = sizeof combo;
     if (GetComboBoxInfo(control, &combo) && combo.hwndItem && combo.hwndItem != control)
         serve_window(combo.hwndItem, name);
-}
-
-void end_accessible_names()
-{
-    if (com_started) {
-        com_started = false;
-        CoUninitialize();
-    }
 }
 
 }  // namespace platform::win32

@@ -20,8 +20,4 @@ namespace platform::win32 {
 // lands. Lasts as long as the window; a second call replaces the name.
 void serve_accessible_object(HWND control, std::wstring_view name);
 
-// Once the thread's windows are gone: ends the COM that answering a client
-// started on this thread, if it did.
-void end_accessible_names();
-
 }  // namespace platform::win32

@@ -46,9 +46,23 @@ void paint_picture_edge(HWND hwnd, HDC dc)
 
 }  // namespace
 
+void set_picture_edge(HWND picture_box, PictureEdge edge)
+{
+    SetWindowLongPtrW(picture_box, picture_edge_leading_index, edge.leading);
+    SetWindowLongPtrW(picture_box, picture_edge_right_index, edge.right);
+    SetWindowLongPtrW(picture_box, picture_edge_bottom_index, edge.bottom);
+}
+
 LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
+    case WM_NCCREATE:
+        if (const auto* start =
+                static_cast<const PictureBoxStart*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams)) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(start->picture));
+            set_picture_edge(hwnd, start->edge);
+        }
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     case WM_NCCALCSIZE: {
         auto* rect = reinterpret_cast<RECT*>(lparam);
         const RECT edge = picture_edge(hwnd);

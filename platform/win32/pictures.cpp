@@ -1,8 +1,12 @@
 // The layouts' pictures: the application icon and the About picture, from the
 // resources linked in with the backend, at the size asked for.
+#include <vector>
+
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
+
+namespace {
 
 // The About picture is kept as icon-file bytes, not as an icon resource, so
 // the executable carries the application icon alone.
@@ -37,6 +41,24 @@ HICON load_picture(platform::Picture picture, int size)
     }
     }
     return nullptr;
+}
+
+}  // namespace
+
+HICON shared_picture(platform::Picture picture, int size)
+{
+    struct Made {
+        platform::Picture picture;
+        int size;
+        HICON icon;
+    };
+    static std::vector<Made> made;
+    for (const auto& earlier : made)
+        if (earlier.picture == picture && earlier.size == size)
+            return earlier.icon;
+    HICON icon = load_picture(picture, size);
+    made.push_back({picture, size, icon});
+    return icon;
 }
 
 }  // namespace platform::win32

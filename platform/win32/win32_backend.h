@@ -2,12 +2,14 @@
 // - WindowSystem (window_system.cpp): per-monitor DPI aware top-level windows
 //   from layouts, made of
 //   - window_classes.cpp: the window and picture box classes;
-//   - pictures.cpp: the icon and the About picture from the resources;
+//   - pictures.cpp: the icon and the About picture from the resources, each
+//     loaded once at a size and shared;
 //   - picture_box.cpp: the picture box, with a sunken edge of its own that
 //     grows with the DPI;
-//   - window.cpp: the window, its menu bar and controls, centred; a window
-//     kept off the task bar is taken off it through ITaskbarList, since it
-//     has no owner and a tool window's caption would look different;
+//   - window.cpp: the window, its menu bar and controls, each made once at
+//     its place and size, centred; a window kept off the task bar is taken
+//     off it through ITaskbarList, since it has no owner and a tool
+//     window's caption would look different;
 //   - window_layout.cpp: fonts, icons, sizes and places at the window's DPI,
 //     twips through MulDiv, again on WM_DPICHANGED;
 //   - window_messages.cpp: the message handler: clicks, menu items, the
@@ -17,10 +19,12 @@
 //   - message_box.cpp: MessageBoxW, owned by the active window, which gets
 //     the activation and its focused control back when the box closes;
 //   - event_loop.cpp: the message loop, keyboard through IsDialogMessage;
+//   - com.cpp: COM for the task bar and accessibility, from ole32 loaded on
+//     first use rather than imported;
 //   window_internal.h is what these share;
 // - Registry (registry.cpp): advapi32's RegOpenKeyExA, RegQueryValueExA and RegCloseKey;
 // - ProcessStarter (process.cpp): CreateProcessW of an exact path, shown normal, not waited for;
-// - FileTest (file_test.cpp): GetFileAttributesW of an exact path, ordinary files only.
+// - FileTest (file_test.cpp): GetFileAttributesW of an exact path, ordinary files only;
 // - widen, narrow (text.cpp): UTF-8 to UTF-16 and back.
 // Pictures come from the resources linked in with this library.
 #pragma once

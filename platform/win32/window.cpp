@@ -1,10 +1,11 @@
-// A top-level window from a layout: its menu bar and controls, made once in
-// tab order, then laid out, centred and shown.
+// A top-level window from a layout: its menu bar and controls, each made
+// once in tab order at its place and size, the window centred and shown.
 #include <algorithm>
 #include <objbase.h>
 #include <shobjidl.h>
 
 #include "platform/win32/accessible.h"
+#include "platform/win32/com.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -21,21 +22,34 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
 
     HMENU menu = build_menu();
     const std::wstring caption = widen(layout.caption);
-    // Created hidden at the default place: its DPI is known only once it
-    // exists, and the size and centre depend on it.
-    hwnd_ = CreateWindowExW(ex_style_, window_class, caption.c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+    // Made hidden, at its size and centred on the primary monitor for the
+    // DPI it most likely gets; its own DPI is known only once it exists, and
+    // when that is another, the frame is done again.
+    dpi_ = system_dpi();
+    const SIZE frame = frame_size();
+    POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const RECT& work = monitor.rcWork;
+        place = {work.left + (work.right - work.left - frame.cx) / 2,
+                 work.top + (work.bottom - work.top - frame.cy) / 2};
+    }
+    hwnd_ = CreateWindowExW(ex_style_, window_class, caption.c_str(), style_, place.x, place.y, frame.cx, frame.cy,
                             nullptr, menu, module(), this);
     if (!hwnd_) {
         if (menu)
             DestroyMenu(menu);
         return;
     }
-    dpi_ = GetDpiForWindow(hwnd_);
-    if (dpi_ == 0)
-        dpi_ = USER_DEFAULT_SCREEN_DPI;
+    const UINT dpi = GetDpiForWindow(hwnd_);
+    const bool other_dpi = dpi != 0 && dpi != dpi_;
+    if (other_dpi)
+        dpi_ = dpi;
+    use_dpi_resources();
     create_controls();
-    lay_out();
-    centre();
+    if (fit_frame(!other_dpi) || place.x == CW_USEDEFAULT)
+        centre();
 }
 
 Win32Window::~Win32Window()
@@ -194,17 +208,31 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
         break;
     }
     const std::wstring caption = control.kind == ControlKind::list_box ? L"" : widen(control.caption);
-    HWND hwnd = CreateWindowExW(ex_style, class_name, caption.c_str(), style, 0, 0, 10, 10, hwnd_,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module(), nullptr);
+    // Made at its place and size, with its picture and edge when it is a
+    // picture box.
+    PictureBoxStart picture;
+    if (control.kind == ControlKind::picture_box) {
+        picture.picture = shared_picture(control.picture, picture_size());
+        picture.edge = picture_edge(control, picture.picture != nullptr);
+    }
+    const RECT place = control_rect(control, picture.picture != nullptr);
+    HWND hwnd =
+        CreateWindowExW(ex_style, class_name, caption.c_str(), style, place.left, place.top, place.right - place.left,
+                        place.bottom - place.top, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module(),
+                        control.kind == ControlKind::picture_box ? &picture : nullptr);
     if (!hwnd)
         return nullptr;
+    // Nothing to redraw yet: the window is still hidden.
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     const UINT add = control.kind == ControlKind::list_box ? LB_ADDSTRING : CB_ADDSTRING;
     if (control.kind == ControlKind::list_box || control.kind == ControlKind::combo_box)
         for (auto item : control.items)
             SendMessageW(hwnd, add, 0, reinterpret_cast<LPARAM>(widen(item).c_str()));
     // A combo box takes no text at creation.
-    if (control.kind == ControlKind::combo_box)
+    if (control.kind == ControlKind::combo_box) {
         SetWindowTextW(hwnd, caption.c_str());
+        fit_combo_field(hwnd, to_pixels(control.height, dpi_));
+    }
     if (control.kind == ControlKind::button || !control.accessible_name.empty())
         serve_accessible_object(hwnd, widen(control.accessible_name));
     return hwnd;
@@ -226,19 +254,16 @@ void Win32Window::centre()
 
 // Without an owner and with a normal caption, the shell's task bar list
 // is the one way to keep a window off the task bar.
-// COM is started only here, not at start-up, since only the About box needs it.
 void Win32Window::remove_from_taskbar()
 {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (!com::ready())
+        return;
     ITaskbarList* taskbar = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
-                                   reinterpret_cast<void**>(&taskbar)))) {
+    if (SUCCEEDED(com::create_instance(CLSID_TaskbarList, IID_ITaskbarList, reinterpret_cast<void**>(&taskbar)))) {
         if (SUCCEEDED(taskbar->HrInit()))
             taskbar->DeleteTab(hwnd_);
         taskbar->Release();
     }
-    if (SUCCEEDED(com))
-        CoUninitialize();
 }
 
 }  // namespace platform::win32

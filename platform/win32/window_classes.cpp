@@ -19,8 +19,11 @@ void register_window_class()
     window.cbSize = sizeof window;
     window.lpfnWndProc = window_proc;
     window.hInstance = module();
-    window.hIcon = static_cast<HICON>(
-        LoadImageW(module(), MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    // The same icons as a window made at this DPI sets for itself, so that
+    // each is loaded once; both given, so that none is made from the other.
+    const UINT dpi = system_dpi();
+    window.hIcon = shared_picture(platform::Picture::application_icon, GetSystemMetricsForDpi(SM_CXICON, dpi));
+    window.hIconSm = shared_picture(platform::Picture::application_icon, GetSystemMetricsForDpi(SM_CXSMICON, dpi));
     window.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window.lpszClassName = window_class;

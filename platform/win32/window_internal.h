@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/win32/win32_backend.h"
@@ -41,6 +40,14 @@ inline int to_pixels(int twips, UINT dpi)
     return scale(twips, dpi, platform::twips_per_inch);
 }
 
+// The DPI a window is made for before its own is known: on a desktop of one
+// monitor, or of monitors alike, it is the one it gets.
+inline UINT system_dpi()
+{
+    const UINT dpi = GetDpiForSystem();
+    return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
 inline COLORREF colour_ref(const platform::Rgb& rgb)
 {
     return RGB(rgb.red, rgb.green, rgb.blue);
@@ -68,27 +75,26 @@ inline constexpr UINT take_activation_back = WM_APP + 0x70;
 void window_activated(HWND window, bool by_click);
 void input_seen(const MSG& message);
 
-struct IconHandle {
-    HICON icon = nullptr;
-    IconHandle() = default;
-    explicit IconHandle(HICON handle) : icon(handle) {}
-    IconHandle(IconHandle&& other) noexcept : icon(std::exchange(other.icon, nullptr)) {}
-    IconHandle& operator=(IconHandle&& other) noexcept
-    {
-        reset(std::exchange(other.icon, nullptr));
-        return *this;
-    }
-    ~IconHandle() { reset(nullptr); }
-    void reset(HICON handle)
-    {
-        if (icon)
-            DestroyIcon(icon);
-        icon = handle;
-    }
+// pictures.cpp: a picture of the layouts at a size in pixels, or null. Each
+// is made once and kept for the life of the process, shared by the window
+// class and the windows.
+HICON shared_picture(platform::Picture picture, int size);
+
+// What a picture box is made with: its first frame is then already the
+// right one.
+// The sunken edge of a picture box, in pixels: the left and top side, the
+// right side and the bottom side.
+struct PictureEdge {
+    int leading = 0, right = 0, bottom = 0;
 };
 
-// pictures.cpp: a picture of the layouts at a size in pixels, or null.
-HICON load_picture(platform::Picture picture, int size);
+struct PictureBoxStart {
+    HICON picture = nullptr;
+    PictureEdge edge;
+};
+
+// picture_box.cpp: a new edge for a picture box, as on WM_DPICHANGED.
+void set_picture_edge(HWND picture_box, PictureEdge edge);
 
 struct PlacedControl {
     const platform::Control* layout;
@@ -101,8 +107,9 @@ struct PlacedMenuItem {
     UINT id;
 };
 
-// A top-level window made from a layout. Made and shown in window.cpp, laid
-// out at its DPI in window_layout.cpp, its messages in window_messages.cpp.
+// A top-level window made from a layout. Made and shown in window.cpp, its
+// sizes and places at its DPI in window_layout.cpp, its messages in
+// window_messages.cpp.
 class Win32Window : public platform::Window {
 public:
     explicit Win32Window(const platform::Layout& layout);
@@ -129,6 +136,13 @@ private:
     HMENU build_menu();
     void create_controls();
     HWND create_control(const platform::Control& control, int id);
+    void use_dpi_resources();
+    int picture_size() const;
+    RECT picture_box_twips(const platform::Control& control, bool with_picture) const;
+    PictureEdge picture_edge(const platform::Control& control, bool with_picture) const;
+    RECT control_rect(const platform::Control& control, bool with_picture) const;
+    SIZE frame_size() const;
+    bool fit_frame(bool sized);
     void lay_out();
     static void fit_combo_field(HWND combo, int height);
     void centre();
@@ -143,8 +157,6 @@ private:
     HWND hwnd_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HFONT font_ = nullptr;
-    IconHandle big_icon_, small_icon_;
-    std::vector<IconHandle> pictures_;
     std::vector<PlacedControl> controls_;
     std::vector<PlacedMenuItem> menu_items_;
     HWND default_button_ = nullptr;

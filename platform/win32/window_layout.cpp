@@ -1,13 +1,14 @@
 // Everything of a window that depends on its DPI: font, icons, pictures and
-// their edges, sizes and places of the controls and of the window. Done at
-// creation and again on WM_DPICHANGED.
+// their edges, sizes and places of the controls and of the window. Used as
+// the window is made, and again on WM_DPICHANGED.
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
 
 using platform::ControlKind;
 
-void Win32Window::lay_out()
+// The font and the window's icons for dpi_.
+void Win32Window::use_dpi_resources()
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -19,64 +20,112 @@ void Win32Window::lay_out()
             DeleteObject(font_);
         font_ = font;
     }
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(shared_picture(layout_.icon, GetSystemMetricsForDpi(SM_CXICON, dpi_))));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(shared_picture(layout_.icon, GetSystemMetricsForDpi(SM_CXSMICON, dpi_))));
+}
 
-    const int icon_size = scale(32, dpi_, USER_DEFAULT_SCREEN_DPI);
-    big_icon_ = IconHandle(load_picture(layout_.icon, GetSystemMetricsForDpi(SM_CXICON, dpi_)));
-    small_icon_ = IconHandle(load_picture(layout_.icon, GetSystemMetricsForDpi(SM_CXSMICON, dpi_)));
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.icon));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.icon));
+int Win32Window::picture_size() const
+{
+    return scale(32, dpi_, USER_DEFAULT_SCREEN_DPI);
+}
 
-    pictures_.clear();
+// The 2-pixel edge of 96 DPI in twips.
+constexpr int edge_twips = 2 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI;
+
+// A picture box that sizes itself holds the 32-pixel picture of 96 DPI and
+// its edge on each side.
+RECT Win32Window::picture_box_twips(const platform::Control& control, bool with_picture) const
+{
+    int width = control.width, height = control.height;
+    if (control.auto_size && with_picture)
+        width = height = 32 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI + 2 * edge_twips;
+    return {control.left, control.top, control.left + width, control.top + height};
+}
+
+// The box and each side of its edge are placed in twips, as the controls
+// are, so that they add up: at 120 DPI a 45-pixel box holds 3 pixels of
+// edge, the 40-pixel picture and 2 of edge.
+PictureEdge Win32Window::picture_edge(const platform::Control& control, bool with_picture) const
+{
+    const RECT box = picture_box_twips(control, with_picture);
+    const auto trailing = [this](int twips) { return to_pixels(twips, dpi_) - to_pixels(twips - edge_twips, dpi_); };
+    return {to_pixels(edge_twips, dpi_), trailing(box.right - box.left), trailing(box.bottom - box.top)};
+}
+
+// A combo box's window reaches down over its list of eight lines.
+RECT Win32Window::control_rect(const platform::Control& control, bool with_picture) const
+{
+    int width = to_pixels(control.width, dpi_);
+    int height = to_pixels(control.height, dpi_);
+    if (control.kind == ControlKind::picture_box) {
+        const RECT box = picture_box_twips(control, with_picture);
+        width = to_pixels(box.right - box.left, dpi_);
+        height = to_pixels(box.bottom - box.top, dpi_);
+    }
+    if (control.kind == ControlKind::combo_box)
+        height *= 1 + 8;
+    const int left = to_pixels(control.left, dpi_), top = to_pixels(control.top, dpi_);
+    return {left, top, left + width, top + height};
+}
+
+SIZE Win32Window::frame_size() const
+{
+    RECT frame{0, 0, to_pixels(layout_.client_width, dpi_), to_pixels(layout_.client_height, dpi_)};
+    AdjustWindowRectExForDpi(&frame, style_, !layout_.menus.empty(), ex_style_, dpi_);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Sizes the window for the layout's client area, unless it has that size
+// already; true when the size changed. A menu bar that wraps, or a frame
+// drawn for another DPI than the one asked about, takes other room than the
+// frame allowed for.
+bool Win32Window::fit_frame(bool sized)
+{
+    const int client_width = to_pixels(layout_.client_width, dpi_);
+    const int client_height = to_pixels(layout_.client_height, dpi_);
+    SIZE frame = frame_size();
+    if (!sized)
+        SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    if (client.right == client_width && client.bottom == client_height)
+        return !sized;
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    frame = {window.right - window.left + client_width - client.right,
+             window.bottom - window.top + client_height - client.bottom};
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+// For a new DPI: every control placed and sized again, with the font and
+// pictures made for it.
+void Win32Window::lay_out()
+{
+    use_dpi_resources();
     for (const auto& placed : controls_) {
         if (!placed.hwnd)
             continue;
         const auto& control = *placed.layout;
-        int width_twips = control.width, height_twips = control.height;
         UINT frame_changed = 0;
+        HICON picture = nullptr;
         if (control.kind == ControlKind::picture_box) {
-            pictures_.emplace_back(load_picture(control.picture, icon_size));
-            SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pictures_.back().icon));
-            // The 32-pixel picture and the 2-pixel edge of 96 DPI, grown with
-            // the DPI. The box and each side of the edge are placed in twips,
-            // as the controls are, so that they add up: at 120 DPI a 45-pixel
-            // box holds 3 pixels of edge, the 40-pixel picture and 2 of edge.
-            constexpr int edge_twips = 2 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI;
-            if (control.auto_size && pictures_.back().icon)
-                width_twips = height_twips = 32 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI + 2 * edge_twips;
-            const auto trailing = [this](int twips) {
-                return to_pixels(twips, dpi_) - to_pixels(twips - edge_twips, dpi_);
-            };
-            SetWindowLongPtrW(placed.hwnd, picture_edge_leading_index, to_pixels(edge_twips, dpi_));
-            SetWindowLongPtrW(placed.hwnd, picture_edge_right_index, trailing(width_twips));
-            SetWindowLongPtrW(placed.hwnd, picture_edge_bottom_index, trailing(height_twips));
+            picture = shared_picture(control.picture, picture_size());
+            SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
+            set_picture_edge(placed.hwnd, picture_edge(control, picture != nullptr));
             frame_changed = SWP_FRAMECHANGED;
             InvalidateRect(placed.hwnd, nullptr, TRUE);
         }
-        const int width = to_pixels(width_twips, dpi_);
-        const int height = to_pixels(height_twips, dpi_);
         SendMessageW(placed.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        const int list_lines = control.kind == ControlKind::combo_box ? 8 : 0;
-        SetWindowPos(placed.hwnd, nullptr, to_pixels(control.left, dpi_), to_pixels(control.top, dpi_), width,
-                     height * (1 + list_lines), SWP_NOZORDER | SWP_NOACTIVATE | frame_changed);
+        const RECT place = control_rect(control, picture != nullptr);
+        SetWindowPos(placed.hwnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | frame_changed);
         if (control.kind == ControlKind::combo_box)
-            fit_combo_field(placed.hwnd, height);
+            fit_combo_field(placed.hwnd, to_pixels(control.height, dpi_));
     }
-
-    const int client_width = to_pixels(layout_.client_width, dpi_);
-    const int client_height = to_pixels(layout_.client_height, dpi_);
-    RECT frame{0, 0, client_width, client_height};
-    AdjustWindowRectExForDpi(&frame, style_, GetMenu(hwnd_) != nullptr, ex_style_, dpi_);
-    int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // A menu bar that wraps, or a frame drawn for another DPI than the
-    // one asked about, takes other room than the frame allowed for.
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    if (client.right != client_width || client.bottom != client_height) {
-        width += client_width - client.right;
-        height += client_height - client.bottom;
-        SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    fit_frame(false);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -95,9 +144,13 @@ void Win32Window::fit_combo_field(HWND combo, int height)
             return;
         field += difference;
         SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        // The new field height shows once the box is sized again.
-        SetWindowPos(combo, nullptr, 0, 0, rect.right - rect.left, height * 9,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Some versions size the box to its new field at once, others only
+        // once it is sized again.
+        RECT now;
+        GetWindowRect(combo, &now);
+        if (now.bottom - now.top == rect.bottom - rect.top)
+            SetWindowPos(combo, nullptr, 0, 0, rect.right - rect.left, height * 9,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -2,7 +2,7 @@
 // layouts, and what the test driver may look up in them.
 #include <memory>
 
-#include "platform/win32/accessible.h"
+#include "platform/win32/com.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -15,7 +15,7 @@ WindowSystem::WindowSystem()
 
 WindowSystem::~WindowSystem()
 {
-    end_accessible_names();
+    com::end();
 }
 
 std::unique_ptr<platform::Window> WindowSystem::create_window(const platform::Layout& layout)
