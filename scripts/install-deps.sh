@@ -7,12 +7,14 @@
 set -euo pipefail
 
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
+# dbus-daemon, dbus-session-bus-common, dbus-bin: the session bus of its own that each display gets
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgtest-dev
-    libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils)
+    libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
+    dbus-daemon dbus-session-bus-common dbus-bin)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
-desktops=(openbox xfwm4 dbus weston)
+desktops=(openbox xfwm4 weston)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools)
 
 case "${1:-linux}" in

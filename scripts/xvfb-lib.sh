@@ -1,8 +1,75 @@
-# Sourced by the scripts that need an X display: a private Xvfb, finding and capturing windows, and stopping
-# only the processes these scripts started, by PID.
+# Sourced by the scripts that need an X display: a private Xvfb with a session bus of its own, finding and
+# capturing windows, and stopping only the processes these scripts started, by PID.
 
 XVFB_PID=""
 XVFB_RUNTIME_DIR=""
+SESSION_BUS_PID=""
+SESSION_BUS_DIR=""
+SESSION_BUS_OUTER=""
+
+# The descendants of process PID, children first, from /proc (a minimal system may have no ps).
+descendant_pids()
+{
+    local parent="$1" stat pid ppid rest
+    for stat in /proc/[0-9]*/stat; do
+        read -r rest 2>/dev/null <"$stat" || continue
+        pid="${rest%% *}"
+        rest="${rest##*) }"
+        ppid="${rest#* }"
+        ppid="${ppid%% *}"
+        if [ "$ppid" = "$parent" ]; then
+            echo "$pid"
+            descendant_pids "$pid"
+        fi
+    done
+}
+
+# Every program that a test starts on a display or compositor gets a session bus of its own, the same way on
+# every machine: with none, libdbus tries to autolaunch one through dbus-launch, which fails where dbus-x11 is
+# missing, and each failed try leaks a buffer that LeakSanitizer reports. Exports DBUS_SESSION_BUS_ADDRESS;
+# stop_session_bus puts back the one there was before. For the scripts that start a desktop of their own (a
+# window manager or compositor that wants a bus) as well as through start_xvfb and start_weston.
+start_session_bus()
+{
+    command -v dbus-daemon >/dev/null || { echo "no dbus-daemon (scripts/install-deps.sh linux)" >&2; return 1; }
+    SESSION_BUS_OUTER="${DBUS_SESSION_BUS_ADDRESS-unset}"
+    SESSION_BUS_DIR="$(mktemp -d /tmp/talvane-bus.XXXXXX)"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$SESSION_BUS_DIR/bus" --print-address=3 \
+        3>"$SESSION_BUS_DIR/address" >"$SESSION_BUS_DIR/log" 2>&1 </dev/null &
+    SESSION_BUS_PID=$!
+    local waited=0
+    while [ ! -s "$SESSION_BUS_DIR/address" ]; do
+        if ! kill -0 "$SESSION_BUS_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+            echo "dbus-daemon did not start: $(cat "$SESSION_BUS_DIR/log")" >&2
+            stop_session_bus
+            return 1
+        fi
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$SESSION_BUS_DIR/address")"
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Stops the bus and whatever it started on demand (an accessibility bus, a settings daemon), by PID.
+stop_session_bus()
+{
+    [ -n "$SESSION_BUS_PID" ] || return 0
+    local started pid
+    started="$(descendant_pids "$SESSION_BUS_PID")"
+    stop_pid "$SESSION_BUS_PID"
+    for pid in $started; do
+        stop_pid "$pid"
+    done
+    SESSION_BUS_PID=""
+    rm -rf "$SESSION_BUS_DIR"
+    SESSION_BUS_DIR=""
+    if [ "$SESSION_BUS_OUTER" = unset ]; then
+        unset DBUS_SESSION_BUS_ADDRESS
+    else
+        export DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS_OUTER"
+    fi
+}
 
 # Starts Xvfb on a display number it picks itself (-displayfd) and exports DISPLAY. -noreset: an X server resets
 # when its last client goes, and would forget the resources and root properties that a test has just set.
@@ -30,6 +97,7 @@ start_xvfb()
         chmod 700 "$XVFB_RUNTIME_DIR"
         export XDG_RUNTIME_DIR="$XVFB_RUNTIME_DIR"
     fi
+    start_session_bus
 }
 
 # Stops one process started here: TERM, up to 5 s of grace, then KILL.
@@ -50,6 +118,7 @@ stop_pid()
 
 stop_xvfb()
 {
+    stop_session_bus
     stop_pid "$XVFB_PID"
     XVFB_PID=""
     if [ -n "$XVFB_RUNTIME_DIR" ]; then
