@@ -7,21 +7,36 @@ SESSION_BUS_PID=""
 SESSION_BUS_DIR=""
 SESSION_BUS_OUTER=""
 
-# The descendants of process PID, children first, from /proc (a minimal system may have no ps).
-descendant_pids()
+# The processes on the session bus, from the bus itself: what it started on demand (an accessibility bus, a
+# settings daemon) is not its child but the init process's.
+session_bus_client_pids()
 {
-    local parent="$1" stat pid ppid rest
-    for stat in /proc/[0-9]*/stat; do
-        read -r rest 2>/dev/null <"$stat" || continue
-        pid="${rest%% *}"
-        rest="${rest##*) }"
-        ppid="${rest#* }"
-        ppid="${ppid%% *}"
-        if [ "$ppid" = "$parent" ]; then
-            echo "$pid"
-            descendant_pids "$pid"
-        fi
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ { print $2 }'
     done
+}
+
+# Stops a process that is not a child of this shell, by PID: TERM, up to 2 s, then KILL. One that has ended is
+# gone even while it waits, a zombie, for a parent that does not reap it.
+stop_foreign_pid()
+{
+    local pid="$1" waited=0
+    pid_running "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    while pid_running "$pid" && [ "$waited" -lt 20 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if pid_running "$pid"; then kill -KILL "$pid" 2>/dev/null; fi
+    return 0
+}
+pid_running()
+{
+    local state
+    state="$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" && [ -n "$state" ] && [ "$state" != Z ]
 }
 
 # Every program that a test starts on a display or compositor gets a session bus of its own, the same way on
@@ -51,15 +66,15 @@ start_session_bus()
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Stops the bus and whatever it started on demand (an accessibility bus, a settings daemon), by PID.
+# Stops the bus, then whatever is still on it (what it started on demand, mostly), by PID.
 stop_session_bus()
 {
     [ -n "$SESSION_BUS_PID" ] || return 0
-    local started pid
-    started="$(descendant_pids "$SESSION_BUS_PID")"
+    local clients pid
+    clients="$(session_bus_client_pids)"
     stop_pid "$SESSION_BUS_PID"
-    for pid in $started; do
-        stop_pid "$pid"
+    for pid in $clients; do
+        [ "$pid" = "$SESSION_BUS_PID" ] || stop_foreign_pid "$pid"
     done
     SESSION_BUS_PID=""
     rm -rf "$SESSION_BUS_DIR"
