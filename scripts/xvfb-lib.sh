@@ -17,6 +17,9 @@ session_bus_client_pids()
         dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ { print $2 }'
     done
+    # A name may go between the list and the question (the listing's own does): not a failure here, where the
+    # callers' set -e would leave the bus and the display running.
+    return 0
 }
 
 # Stops a process that is not a child of this shell, by PID: TERM, up to 2 s, then KILL. One that has ended is
@@ -71,7 +74,7 @@ stop_session_bus()
 {
     [ -n "$SESSION_BUS_PID" ] || return 0
     local clients pid
-    clients="$(session_bus_client_pids)"
+    clients="$(session_bus_client_pids)" || true
     stop_pid "$SESSION_BUS_PID"
     for pid in $clients; do
         [ "$pid" = "$SESSION_BUS_PID" ] || stop_foreign_pid "$pid"
