@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An install under a prefix given only at install time, from a build configured as the README's "From source"
 # has it (default prefix, no fixed hive): every file the install lists is under that prefix, and the program
-# installed there reads the hive that install put down, seen through its About box's System Info button.
+# installed there reads the hive that install put down, seen through its About box's System Info button; for the
+# prefix /usr the hive goes to /etc.
 #   install_prefix_test.sh SOURCE WORK
 set -euo pipefail
 source_dir="$1" work="$2"
@@ -41,7 +42,7 @@ fail()
 manifest="$build/install_manifest.txt"
 [ -s "$manifest" ] || { echo "FAIL: no $manifest" >&2; exit 1; }
 listed=0
-while IFS= read -r path; do
+while IFS= read -r path || [ -n "$path" ]; do  # the manifest ends without a newline
     listed=$((listed + 1))
     normal="$(sed 's|//*|/|g' <<<"$path")"
     case "$normal" in
@@ -53,6 +54,15 @@ hive="$prefix/etc/talvane/hklm.reg"
 grep -q "/etc/talvane/hklm.reg\$" "$manifest" || fail "the manifest lists no hive"
 cmp -s "$hive" "$build/hklm.reg" || fail "$hive is not the hive the build made"
 echo "install under '$prefix/': $listed files, all under the prefix; hive $hive"
+
+# The same build for the prefix /usr, staged: the hive goes to /etc, as the package has it.
+rm -f "$manifest"
+run_logged "$work/install-usr.log" env DESTDIR="$work/stage" cmake --install "$build" --prefix /usr
+[ "$(grep -c . "$manifest")" = "$listed" ] || fail "the install for /usr lists other files than for '$prefix/'"
+grep -qx /etc/talvane/hklm.reg "$manifest" || fail "the install for /usr puts no hive at /etc/talvane/hklm.reg"
+cmp -s "$work/stage/etc/talvane/hklm.reg" "$build/hklm.reg" || fail "no staged /etc/talvane/hklm.reg"
+[ -x "$work/stage/usr/bin/talvane" ] || fail "no staged /usr/bin/talvane"
+echo "install for /usr: the hive at /etc/talvane/hklm.reg"
 
 # The installed program, with its hive naming a tool that leaves a mark.
 tool="$work/sysinfo-marker"
