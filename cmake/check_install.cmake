@@ -14,12 +14,6 @@ macro(fail text)
     set(failed 1)
 endmacro()
 
-# The hive path that the program of this build reads, as its own code gives it.
-execute_process(COMMAND ${HIVE_PATH_TOOL} RESULT_VARIABLE rc OUTPUT_VARIABLE hive OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0 OR NOT IS_ABSOLUTE "${hive}")
-    message(FATAL_ERROR "${HIVE_PATH_TOOL} gave no hive path (exit ${rc}): ${hive}")
-endif()
-
 function(check_gzip file)
     file(READ ${file} head LIMIT 8 HEX)
     # Magic, deflate, no flags; then the modification time, which must be zero for a reproducible package.
@@ -43,6 +37,13 @@ foreach(prefix ${PREFIX} ${OTHER_PREFIXES})
         ${prefix_option} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "cmake --install ${prefix_option} failed: ${out}${err}")
+    endif()
+
+    # The hive path that the program installed there reads, as its own code gives it.
+    execute_process(COMMAND ${HIVE_PATH_TOOL} ${prefix}/${BINDIR}/talvane
+        RESULT_VARIABLE rc OUTPUT_VARIABLE hive OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0 OR NOT IS_ABSOLUTE "${hive}")
+        message(FATAL_ERROR "${HIVE_PATH_TOOL} gave no hive path (exit ${rc}): ${hive}")
     endif()
 
     set(root ${stage}${prefix})

@@ -30,11 +30,18 @@ if(NOT WIN32)
     install(FILES app/talvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${TALVANE_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
-    # At the very path compiled into the program, not below the prefix: for the prefix /usr that is
-    # /etc/talvane, which a relative destination would turn into /usr/etc/talvane.
-    get_filename_component(hive_dir "${TALVANE_HKLM_HIVE_PATH}" DIRECTORY)
-    get_filename_component(hive_name "${TALVANE_HKLM_HIVE_PATH}" NAME)
-    install(FILES ${PROJECT_BINARY_DIR}/hklm.reg DESTINATION "${hive_dir}" RENAME "${hive_name}")
+    # Where the program installed under the prefix given at install time will look, as its own code says: below
+    # that prefix, /etc/talvane for the prefix /usr (which a relative destination would make /usr/etc), or the path
+    # fixed by TALVANE_HKLM_HIVE. file(INSTALL) honours DESTDIR and lists the file in the install manifest.
+    install(CODE "
+        get_filename_component(talvane_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+        execute_process(COMMAND \"$<TARGET_FILE:talvane_hive_path>\" \"\${talvane_prefix}/${CMAKE_INSTALL_BINDIR}/talvane\"
+            OUTPUT_VARIABLE talvane_hive OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        get_filename_component(talvane_hive_dir \"\${talvane_hive}\" DIRECTORY)
+        get_filename_component(talvane_hive_name \"\${talvane_hive}\" NAME)
+        file(INSTALL DESTINATION \"\${talvane_hive_dir}\" TYPE FILE RENAME \"\${talvane_hive_name}\"
+            FILES \"${PROJECT_BINARY_DIR}/hklm.reg\")
+    ")
 
     if(BUILD_TESTING)
         # Both pictures must keep to the icon rules, not only the one that gets converted.
@@ -47,5 +54,9 @@ if(NOT WIN32)
             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${PROJECT_BINARY_DIR}/install_check
                 -DPREFIX=${CMAKE_INSTALL_PREFIX} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
                 -DHIVE_PATH_TOOL=$<TARGET_FILE:talvane_hive_path> -DOTHER_PREFIXES=/usr -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+        # Its own build, as a user's from source, installed to a prefix named only at install time.
+        add_test(NAME install_under_any_prefix COMMAND bash ${PROJECT_SOURCE_DIR}/tests/posix/install_prefix_test.sh
+            ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/install_prefix_check)
+        set_tests_properties(install_under_any_prefix PROPERTIES TIMEOUT 900)
     endif()
 endif()

@@ -1,32 +1,24 @@
 # Sourced by scripts/test-wayland.sh: private headless mutter and KWin, each with a runtime dir, session bus and
-# home of its own, started and stopped by PID. Needs stop_pid and start_xvfb from xvfb-lib.sh.
+# home of its own, started and stopped by PID. Needs stop_pid, start_session_bus and start_xvfb from xvfb-lib.sh.
 
 COMPOSITOR_PID=""
-COMPOSITOR_BUS_PID=""
 COMPOSITOR_DIR=""
 COMPOSITOR_LOG=""
 KWIN_XVFB=0
 COMPOSITOR_SAVED_HOME="$HOME"
 
-# A runtime dir, home and session bus for one compositor run; exports what its clients need.
+# A runtime dir, home and session bus for one compositor run; exports what its clients need. The bus is the
+# display's own where the compositor runs on an Xvfb (start_xvfb has started it), else one of its own.
 compositor_session()
 {
     COMPOSITOR_DIR="$(mktemp -d /tmp/talvane-compositor.XXXXXX)"
     mkdir -p "$COMPOSITOR_DIR/run" "$COMPOSITOR_DIR/home"
     chmod 700 "$COMPOSITOR_DIR/run"
     COMPOSITOR_LOG="$COMPOSITOR_DIR/compositor.log"
-    dbus-daemon --session --nofork --print-address=1 >"$COMPOSITOR_DIR/bus" 2>/dev/null &
-    COMPOSITOR_BUS_PID=$!
-    local waited=0
-    while [ ! -s "$COMPOSITOR_DIR/bus" ]; do
-        if ! kill -0 "$COMPOSITOR_BUS_PID" 2>/dev/null || [ "$waited" -ge 50 ]; then
-            echo "dbus-daemon did not start" >&2
-            return 1
-        fi
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$COMPOSITOR_DIR/bus")" XDG_RUNTIME_DIR="$COMPOSITOR_DIR/run" \
+    if [ "$KWIN_XVFB" = 0 ]; then
+        start_session_bus || return 1
+    fi
+    export XDG_RUNTIME_DIR="$COMPOSITOR_DIR/run" \
         HOME="$COMPOSITOR_DIR/home" WAYLAND_DISPLAY="talvane-$$"
 }
 
@@ -70,8 +62,6 @@ start_mutter()
 start_kwin()
 {
     local scale="$1" backend=(--virtual)
-    compositor_session || return 1
-    cp /usr/bin/kwin_wayland "$COMPOSITOR_DIR/kwin_wayland"
     KWIN_XVFB=0
     if [ "${2:-}" = x11 ]; then
         XVFB_SCREEN="$((1280 * scale))x$((1024 * scale))x24" start_xvfb || return 1
@@ -80,6 +70,8 @@ start_kwin()
     else
         unset DISPLAY
     fi
+    compositor_session || return 1
+    cp /usr/bin/kwin_wayland "$COMPOSITOR_DIR/kwin_wayland"
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting.debug=true" \
         "$COMPOSITOR_DIR/kwin_wayland" "${backend[@]}" --width 1280 --height 1024 --scale "$scale" \
         --socket "$WAYLAND_DISPLAY" --no-lockscreen --no-global-shortcuts --no-kactivities >"$COMPOSITOR_LOG" 2>&1 &
@@ -121,11 +113,11 @@ stop_compositor()
 {
     stop_pid "$COMPOSITOR_PID"
     COMPOSITOR_PID=""
-    stop_pid "$COMPOSITOR_BUS_PID"
-    COMPOSITOR_BUS_PID=""
     if [ "$KWIN_XVFB" = 1 ]; then
         stop_xvfb
         KWIN_XVFB=0
+    else
+        stop_session_bus
     fi
     if [ -n "$COMPOSITOR_DIR" ]; then
         rm -rf "$COMPOSITOR_DIR"

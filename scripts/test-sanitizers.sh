@@ -19,4 +19,6 @@ trap stop_xvfb EXIT
 start_xvfb
 echo "test-sanitizers: Xvfb on $DISPLAY"
 
-ctest --preset sanitize
+# install_under_any_prefix makes a plain build of its own, as a user would, which no sanitizer sees: the Linux
+# suite runs it.
+ctest --preset sanitize -E '^install_under_any_prefix$'

@@ -322,58 +322,42 @@ start_panel()
     xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA
 }
 
-# Xfwm4 reads its settings over a session bus and ends at once without one; the bus lives as long as xfwm4 does.
+# Xfwm4 reads its settings over a session bus and ends at once without one: the display's own, from start_xvfb,
+# which also ends the settings daemon the bus starts for it.
 start_xfwm4()
 {
+    # The daemon is started by the bus, with the bus's environment: give it the private home too.
+    dbus-update-activation-environment HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME/config" \
+        XDG_CACHE_HOME="$WM_HOME/cache" XDG_DATA_HOME="$WM_HOME/data"
     HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME/config" XDG_CACHE_HOME="$WM_HOME/cache" \
-        XDG_DATA_HOME="$WM_HOME/data" dbus-run-session -- \
-        bash -c 'xfwm4 --replace --compositor=off & echo $! >"$1"; wait $!' _ "$WM_HOME/pid" \
-        >"$WM_HOME/log" 2>&1 &
-    WM_SESSION_PID=$!
-    wait_until 10 test -s "$WM_HOME/pid"
-    WM_PID="$(cat "$WM_HOME/pid" 2>/dev/null)"
-}
-
-# A session bus of the window manager's own, in its home, stopped by PID after it.
-WM_BUS_PID=""
-start_session_bus()
-{
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$WM_HOME/bus" >"$WM_HOME/bus.log" 2>&1 &
-    WM_BUS_PID=$!
-    wait_until 5 test -S "$WM_HOME/bus"
+        XDG_DATA_HOME="$WM_HOME/data" xfwm4 --replace --compositor=off >"$WM_HOME/log" 2>&1 &
+    WM_PID=$!
 }
 
 # The desktops' own window managers, as their sessions start them: each reads its settings from a home of its own
-# and talks to its session bus.
+# and talks to the display's session bus.
 in_wm_home()
 {
     HOME="$WM_HOME" XDG_CONFIG_HOME="$WM_HOME/config" XDG_CACHE_HOME="$WM_HOME/cache" XDG_DATA_HOME="$WM_HOME/data" \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$WM_HOME/bus" "$@" >"$WM_HOME/log" 2>&1 &
+        "$@" >"$WM_HOME/log" 2>&1 &
     WM_PID=$!
 }
 
 start_mutter()
 {
-    start_session_bus
     in_wm_home env XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome mutter --x11 --replace --sm-disable
 }
 
 # Without a decoration plugin (kwin-style-breeze) KWin draws no frame at all.
 start_kwin()
 {
-    start_session_bus
     in_wm_home env XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 kwin_x11 --replace
 }
 
-WM_SESSION_PID=""
 stop_wm()
 {
     stop_pid "$WM_PID"
-    stop_pid "$WM_SESSION_PID"
-    stop_pid "$WM_BUS_PID"
     WM_PID=""
-    WM_SESSION_PID=""
-    WM_BUS_PID=""
     [ -n "$WM_HOME" ] && rm -rf "$WM_HOME"
     WM_HOME=""
 }
@@ -400,8 +384,7 @@ run_under() # WM
     fi
     for scale in 1 2; do
         echo "-- $wm, scale $scale"
-        # A bus that is not there, so that no session bus is started for the display and left behind.
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus" QT_SCALE_FACTOR=$scale "$program" &
+        QT_SCALE_FACTOR=$scale "$program" &
         TALVANE_PID=$!
         if ! main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
             fail "$wm, scale $scale: no main window"

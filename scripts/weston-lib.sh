@@ -1,5 +1,5 @@
 # Sourced by the Wayland scripts: a private headless Weston (no XWayland), with a runtime dir and socket of its
-# own, stopped by PID. Needs stop_pid from xvfb-lib.sh.
+# own and a session bus of its own, stopped by PID. Needs stop_pid and start_session_bus from xvfb-lib.sh.
 
 WESTON_PID=""
 WESTON_RUNTIME_DIR=""
@@ -29,10 +29,12 @@ start_weston()
     done
     export XDG_RUNTIME_DIR="$WESTON_RUNTIME_DIR" WAYLAND_DISPLAY="$socket"
     unset DISPLAY
+    start_session_bus
 }
 
 stop_weston()
 {
+    stop_session_bus
     stop_pid "$WESTON_PID"
     WESTON_PID=""
     if [ -n "$WESTON_RUNTIME_DIR" ]; then

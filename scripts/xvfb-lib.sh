@@ -1,8 +1,93 @@
-# Sourced by the scripts that need an X display: a private Xvfb, finding and capturing windows, and stopping
-# only the processes these scripts started, by PID.
+# Sourced by the scripts that need an X display: a private Xvfb with a session bus of its own, finding and
+# capturing windows, and stopping only the processes these scripts started, by PID.
 
 XVFB_PID=""
 XVFB_RUNTIME_DIR=""
+SESSION_BUS_PID=""
+SESSION_BUS_DIR=""
+SESSION_BUS_OUTER=""
+
+# The processes on the session bus, from the bus itself: what it started on demand (an accessibility bus, a
+# settings daemon) is not its child but the init process's.
+session_bus_client_pids()
+{
+    local name
+    for name in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '/uint32/ { print $2 }'
+    done
+    # A name may go between the list and the question (the listing's own does): not a failure here, where the
+    # callers' set -e would leave the bus and the display running.
+    return 0
+}
+
+# Stops a process that is not a child of this shell, by PID: TERM, up to 2 s, then KILL. One that has ended is
+# gone even while it waits, a zombie, for a parent that does not reap it.
+stop_foreign_pid()
+{
+    local pid="$1" waited=0
+    pid_running "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    while pid_running "$pid" && [ "$waited" -lt 20 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if pid_running "$pid"; then kill -KILL "$pid" 2>/dev/null; fi
+    return 0
+}
+pid_running()
+{
+    local state
+    state="$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" && [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Every program that a test starts on a display or compositor gets a session bus of its own, the same way on
+# every machine: with none, libdbus tries to autolaunch one through dbus-launch, which fails where dbus-x11 is
+# missing, and each failed try leaks a buffer that LeakSanitizer reports. Exports DBUS_SESSION_BUS_ADDRESS;
+# stop_session_bus puts back the one there was before. For the scripts that start a desktop of their own (a
+# window manager or compositor that wants a bus) as well as through start_xvfb and start_weston.
+start_session_bus()
+{
+    command -v dbus-daemon >/dev/null || { echo "no dbus-daemon (scripts/install-deps.sh linux)" >&2; return 1; }
+    SESSION_BUS_OUTER="${DBUS_SESSION_BUS_ADDRESS-unset}"
+    SESSION_BUS_DIR="$(mktemp -d /tmp/talvane-bus.XXXXXX)"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$SESSION_BUS_DIR/bus" --print-address=3 \
+        3>"$SESSION_BUS_DIR/address" >"$SESSION_BUS_DIR/log" 2>&1 </dev/null &
+    SESSION_BUS_PID=$!
+    local waited=0
+    while [ ! -s "$SESSION_BUS_DIR/address" ]; do
+        if ! kill -0 "$SESSION_BUS_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+            echo "dbus-daemon did not start: $(cat "$SESSION_BUS_DIR/log")" >&2
+            stop_session_bus
+            return 1
+        fi
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$SESSION_BUS_DIR/address")"
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Stops the bus, then whatever is still on it (what it started on demand, mostly), by PID.
+stop_session_bus()
+{
+    [ -n "$SESSION_BUS_PID" ] || return 0
+    local clients pid
+    clients="$(session_bus_client_pids)" || true
+    stop_pid "$SESSION_BUS_PID"
+    for pid in $clients; do
+        [ "$pid" = "$SESSION_BUS_PID" ] || stop_foreign_pid "$pid"
+    done
+    SESSION_BUS_PID=""
+    rm -rf "$SESSION_BUS_DIR"
+    SESSION_BUS_DIR=""
+    if [ "$SESSION_BUS_OUTER" = unset ]; then
+        unset DBUS_SESSION_BUS_ADDRESS
+    else
+        export DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS_OUTER"
+    fi
+}
 
 # Starts Xvfb (1280x1024, or XVFB_SCREEN) on a display number it picks itself (-displayfd) and exports DISPLAY.
 # -noreset: an X server resets when its last client goes, and would forget the resources and root properties that
@@ -31,6 +116,7 @@ start_xvfb()
         chmod 700 "$XVFB_RUNTIME_DIR"
         export XDG_RUNTIME_DIR="$XVFB_RUNTIME_DIR"
     fi
+    start_session_bus
 }
 
 # Stops one process started here: TERM, up to 5 s of grace, then KILL.
@@ -51,6 +137,7 @@ stop_pid()
 
 stop_xvfb()
 {
+    stop_session_bus
     stop_pid "$XVFB_PID"
     XVFB_PID=""
     if [ -n "$XVFB_RUNTIME_DIR" ]; then

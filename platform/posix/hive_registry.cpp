@@ -10,10 +10,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef TALVANE_HKLM_HIVE_PATH
-#error "TALVANE_HKLM_HIVE_PATH names the hive file; it comes from the build"
-#endif
-
 namespace platform::posix {
 
 namespace {
@@ -114,11 +110,6 @@ long HiveRegistry::query_value(RegistryKey key, const std::string& name, std::ui
 long HiveRegistry::close_key(RegistryKey key)
 {
     return open_.erase(key) == 1 ? error_success : error_invalid_handle;
-}
-
-std::string default_hive_path()
-{
-    return TALVANE_HKLM_HIVE_PATH;
 }
 
 }  // namespace platform::posix

@@ -34,7 +34,8 @@ private:
     std::map<const void*, std::unique_ptr<HiveKey>> open_;  // a copy of each open key's values
 };
 
-// The hive file this build reads: the CMake cache variable TALVANE_HKLM_HIVE.
+// The hive file the running program reads: TALVANE_HKLM_HIVE if the build fixed one, else the one its own
+// install put down (hive_location.h).
 std::string default_hive_path();
 
 }  // namespace platform::posix

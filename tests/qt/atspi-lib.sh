@@ -1,19 +1,10 @@
-# Sourced by the AT-SPI tests: a session bus and an accessibility bus of the test's own, each stopped by its PID.
-# Sets DBUS_SESSION_BUS_ADDRESS for what the test starts next, and A11Y_BUS_ADDRESS for the client alone.
+# Sourced by the AT-SPI tests after xvfb-lib.sh: an accessibility bus of the test's own on the display's session
+# bus (start_xvfb's), stopped by its PID. Sets A11Y_BUS_ADDRESS for the client alone.
 
-SESSION_BUS_PID=""
 A11Y_LAUNCHER_PID=""
 A11Y_BUS_PID=""
 A11Y_REGISTRY_PID=""
 A11Y_BUS_ADDRESS=""
-
-start_session_bus()
-{
-    local out
-    out="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)" || return 1
-    export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$out")"
-    SESSION_BUS_PID="$(sed -n 2p <<<"$out")"
-}
 
 # The launcher is started here rather than activated, so that its PID is known; org.a11y.Bus.GetAddress is then
 # asked on the session bus as any client asks it.
@@ -53,6 +44,5 @@ stop_buses()
     stop_pid "$A11Y_REGISTRY_PID"
     stop_pid "$A11Y_BUS_PID"
     stop_pid "$A11Y_LAUNCHER_PID"
-    stop_pid "$SESSION_BUS_PID"
-    A11Y_REGISTRY_PID="" A11Y_LAUNCHER_PID="" A11Y_BUS_PID="" SESSION_BUS_PID="" A11Y_BUS_ADDRESS=""
+    A11Y_REGISTRY_PID="" A11Y_LAUNCHER_PID="" A11Y_BUS_PID="" A11Y_BUS_ADDRESS=""
 }

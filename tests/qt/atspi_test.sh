@@ -31,7 +31,6 @@ cleanup()
 trap cleanup EXIT
 start_xvfb
 export QT_QPA_PLATFORM=xcb
-start_session_bus
 start_a11y_bus
 
 if [ "$wm" = openbox ]; then

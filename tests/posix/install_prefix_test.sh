@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# An install under a prefix given only at install time, from a build configured as the README's "From source"
+# has it (default prefix, no fixed hive): every file the install lists is under that prefix, and the program
+# installed there reads the hive that install put down, seen through its About box's System Info button; for the
+# prefix /usr the hive goes to /etc.
+#   install_prefix_test.sh SOURCE WORK
+set -euo pipefail
+source_dir="$1" work="$2"
+
+. "$source_dir/scripts/xvfb-lib.sh"
+TALVANE_PID=""
+cleanup()
+{
+    stop_pid "$TALVANE_PID"
+    stop_xvfb
+}
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work"
+build="$work/build"
+run_logged() # LOG COMMAND...
+{
+    local log="$1"
+    shift
+    "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "FAIL: $*" >&2; exit 1; }
+}
+run_logged "$work/configure.log" cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+run_logged "$work/build.log" cmake --build "$build" --parallel "$(nproc)"
+
+# A space and a trailing slash, as a user may type them.
+prefix="$work/my prefix"
+run_logged "$work/install.log" cmake --install "$build" --prefix "$prefix/"
+
+failed=0
+fail()
+{
+    echo "FAIL: $*" >&2
+    failed=1
+}
+
+manifest="$build/install_manifest.txt"
+[ -s "$manifest" ] || { echo "FAIL: no $manifest" >&2; exit 1; }
+listed=0
+while IFS= read -r path || [ -n "$path" ]; do  # the manifest ends without a newline
+    listed=$((listed + 1))
+    normal="$(sed 's|//*|/|g' <<<"$path")"
+    case "$normal" in
+        "$prefix"/*) [ -e "$normal" ] || fail "listed but not there: $path" ;;
+        *) fail "installed outside the prefix: $path" ;;
+    esac
+done <"$manifest"
+hive="$prefix/etc/talvane/hklm.reg"
+grep -q "/etc/talvane/hklm.reg\$" "$manifest" || fail "the manifest lists no hive"
+cmp -s "$hive" "$build/hklm.reg" || fail "$hive is not the hive the build made"
+echo "install under '$prefix/': $listed files, all under the prefix; hive $hive"
+
+# The same build for the prefix /usr, staged: the hive goes to /etc, as the package has it.
+rm -f "$manifest"
+run_logged "$work/install-usr.log" env DESTDIR="$work/stage" cmake --install "$build" --prefix /usr
+[ "$(grep -c . "$manifest")" = "$listed" ] || fail "the install for /usr lists other files than for '$prefix/'"
+grep -qx /etc/talvane/hklm.reg "$manifest" || fail "the install for /usr puts no hive at /etc/talvane/hklm.reg"
+cmp -s "$work/stage/etc/talvane/hklm.reg" "$build/hklm.reg" || fail "no staged /etc/talvane/hklm.reg"
+[ -x "$work/stage/usr/bin/talvane" ] || fail "no staged /usr/bin/talvane"
+echo "install for /usr: the hive at /etc/talvane/hklm.reg"
+
+# The installed program, with its hive naming a tool that leaves a mark.
+tool="$work/sysinfo-marker"
+printf '#!/bin/sh\necho "$0" >"$0.ran"\n' >"$tool"
+chmod 755 "$tool"
+grep -q '^"PATH"=' "$hive" || fail "the installed hive has no PATH value"
+sed -i "s|^\"PATH\"=.*|\"PATH\"=\"$tool\"\r|" "$hive"
+
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+start_xvfb
+"$prefix/bin/talvane" >"$work/program.log" 2>&1 &
+TALVANE_PID=$!
+main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"
+xdotool windowfocus --sync "$main"
+choose_help_about
+about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"
+xdotool windowfocus --sync "$about"
+xdotool key alt+s
+for _ in $(seq 100); do
+    [ -f "$tool.ran" ] && break
+    sleep 0.1
+done
+if [ -f "$tool.ran" ]; then
+    echo "the program installed there started $tool, which its hive names"
+else
+    fail "System Info did not start the tool named in $hive: $(cat "$work/program.log")"
+fi
+exit "$failed"
