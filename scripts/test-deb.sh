@@ -148,16 +148,8 @@ talvane &
 TALVANE_PID=$!
 main="$(wait_for_window "$TALVANE_PID" "^Talvane ${version//./\\.}\$" 30)" || fail "no window 'Talvane $version'"
 ok "the installed program opens 'Talvane $version'"
-xdotool windowfocus --sync "$main"
-choose_help_about
-about="$(wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 10)" || fail "no About box"
-xdotool windowfocus --sync "$about"
-xdotool key alt+s
-for _ in $(seq 100); do
-    [ -f "$tool.ran" ] && break
-    sleep 0.1
-done
-[ -f "$tool.ran" ] || fail "System Info did not start the tool that $hive names"
+system_info_from_about "$TALVANE_PID" "$main" "Talvane $version" "$tool.ran" ||
+    fail "System Info did not start the tool that $hive names"
 [ "$(cat "$tool.ran")" = "$tool" ] || fail "the tool was started as '$(cat "$tool.ran")'"
 wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 2 >/dev/null || fail "the About box closed"
 ok "About > System Info started $tool, named in the installed hive; the box stays open"

@@ -35,20 +35,7 @@ rebuilt_msi="$work/rebuilt/talvane-$version-x64.msi"
 stage="$work/stage"
 cp -r "$root/build/windows/msi-stage" "$stage"
 
-failures=0
-ok() { echo "  ok    $*"; }
-bad()
-{
-    echo "  FAIL  $*" >&2
-    failures=$((failures + 1))
-}
-# check DESCRIPTION COMMAND...: passes if the command succeeds.
-check()
-{
-    local what="$1"
-    shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
+. scripts/check-lib.sh
 
 echo "test-msi: the guard against wixl's warnings"
 sed 's/<MajorUpgrade /<MajorUpgrade AllowSameVersionUpgrades="yes" /' packaging/windows/talvane.wxs >"$work/warns.wxs"

@@ -57,19 +57,7 @@ if [ $((SECONDS - started)) -lt 61 ]; then
 fi
 build "$second" 0002 'ABC-13:45' C 6
 
-failures=0
-ok() { echo "  ok    $*"; }
-bad()
-{
-    echo "  FAIL  $*" >&2
-    failures=$((failures + 1))
-}
-check()
-{
-    local what="$1"
-    shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
+. scripts/check-lib.sh
 
 for file in "build/package/talvane_${version}_amd64.deb" "build/package/talvane-${version}-x64.msi" \
     build/deb/talvane build/windows/talvane.exe; do

@@ -175,6 +175,24 @@ choose_help_about()
     xdotool key b
 }
 
+# system_info_from_about PID MAIN TITLE MARKER: in the main window MAIN of process PID, Help > About, then System
+# Info by its access key in the box "About TITLE"; waits up to 10 s for the started tool to write MARKER, and
+# fails if it does not.
+system_info_from_about()
+{
+    local pid="$1" main="$2" title="$3" marker="$4" about
+    xdotool windowfocus --sync "$main"
+    choose_help_about
+    about="$(wait_for_window "$pid" "^About ${title//./\\.}\$" 10)" || return 1
+    xdotool windowfocus --sync "$about"
+    xdotool key alt+s
+    for _ in $(seq 100); do
+        [ -f "$marker" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Saves window ID as PNG, once it has had a moment to paint.
 capture_window()
 {

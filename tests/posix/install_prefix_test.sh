@@ -77,16 +77,7 @@ start_xvfb
 "$prefix/bin/talvane" >"$work/program.log" 2>&1 &
 TALVANE_PID=$!
 main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"
-xdotool windowfocus --sync "$main"
-choose_help_about
-about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"
-xdotool windowfocus --sync "$about"
-xdotool key alt+s
-for _ in $(seq 100); do
-    [ -f "$tool.ran" ] && break
-    sleep 0.1
-done
-if [ -f "$tool.ran" ]; then
+if system_info_from_about "$TALVANE_PID" "$main" 'Talvane 5.01' "$tool.ran"; then
     echo "the program installed there started $tool, which its hive names"
 else
     fail "System Info did not start the tool named in $hive: $(cat "$work/program.log")"
