@@ -123,6 +123,25 @@ def application(pid):
     return None
 
 
+def about_item_showing(accessible, depth=0):
+    # Frame, menu bar, Help, its popup menu, About.
+    for child in children(accessible):
+        if child.getRoleName() == "menu item" and child.name == "About" and "showing" in states(child):
+            return True
+        if depth < 4 and about_item_showing(child, depth + 1):
+            return True
+    return False
+
+
+def choose_help_about(app):
+    """Help > About by its keys, once the main window has the keyboard, and the letter once the menu is up: on a
+    busy machine either can take longer than a fixed pause."""
+    wait_for(lambda: active_window_name(app) == MAIN, 5)
+    key("alt+h")
+    wait_for(lambda: about_item_showing(app), 5)
+    key("b")
+
+
 def window(app, name):
     for child in children(app):
         if child.name == name and "visible" in states(child):
@@ -268,9 +287,7 @@ def controls(pid):
     check_message(app, "No name has Been Selected.", lambda: (key("Tab"), key("Return")))
 
     events.clear()
-    key("alt+h")
-    pump(0.3)
-    key("b")
+    choose_help_about(app)
     about = wait_for(lambda: window(app, ABOUT))
     check(about is not None and about.getRoleName() == "dialog", f"About box: dialog '{ABOUT}' (got {describe(about)})")
     if about is None:
@@ -315,9 +332,7 @@ def keyboard(pid, x_active):
     ]
     for win, keys, button, message, after in cases:
         if win == ABOUT:
-            key("alt+h")
-            pump(0.3)
-            key("b")
+            choose_help_about(app)
             if not check(wait_for(lambda: window(app, ABOUT)) is not None, "Help > About opens the About box"):
                 return
             wait_for(lambda: describe(focused(app)) == "push button 'OK'", 5)
