@@ -109,7 +109,9 @@ def states(accessible):
 
 
 def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    # A child can go between the count and the fetch.
+    found = (accessible.getChildAtIndex(i) for i in range(accessible.childCount))
+    return [child for child in found if child is not None]
 
 
 def application(pid):
