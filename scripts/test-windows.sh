@@ -68,7 +68,8 @@ for wm in none openbox; do
         "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null
     fi
     "$WINE" reg query 'HKCU\Software\Wine' >/dev/null
-    ctest --preset windows -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
+    # One at a time: programs on one display take the activation from each other.
+    ctest --preset windows -j 1 -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
     stop_x11
 done
 if [ ${#x11_failed[@]} -gt 0 ]; then
