@@ -6,6 +6,7 @@ XVFB_RUNTIME_DIR=""
 SESSION_BUS_PID=""
 SESSION_BUS_DIR=""
 SESSION_BUS_OUTER=""
+SESSION_BUS_DEPTH=0
 
 # The processes on the session bus, from the bus itself: what it started on demand (an accessibility bus, a
 # settings daemon) is not its child but the init process's.
@@ -49,6 +50,13 @@ pid_running()
 # window manager or compositor that wants a bus) as well as through start_xvfb and start_weston.
 start_session_bus()
 {
+    # A compositor started on a display (or a display for a compositor) shares the bus already there; the
+    # outermost stop ends it.
+    if [ -n "${SESSION_BUS_PID:-}" ]; then
+        SESSION_BUS_DEPTH=$((SESSION_BUS_DEPTH + 1))
+        return 0
+    fi
+    SESSION_BUS_DEPTH=1
     command -v dbus-daemon >/dev/null || { echo "no dbus-daemon (scripts/install-deps.sh linux)" >&2; return 1; }
     SESSION_BUS_OUTER="${DBUS_SESSION_BUS_ADDRESS-unset}"
     SESSION_BUS_DIR="$(mktemp -d /tmp/talvane-bus.XXXXXX)"
@@ -72,7 +80,11 @@ start_session_bus()
 # Stops the bus, then whatever is still on it (what it started on demand, mostly), by PID.
 stop_session_bus()
 {
-    [ -n "$SESSION_BUS_PID" ] || return 0
+    [ -n "${SESSION_BUS_PID:-}" ] || return 0
+    if [ "$SESSION_BUS_DEPTH" -gt 1 ]; then
+        SESSION_BUS_DEPTH=$((SESSION_BUS_DEPTH - 1))
+        return 0
+    fi
     local clients pid
     clients="$(session_bus_client_pids)" || true
     stop_pid "$SESSION_BUS_PID"
