@@ -34,6 +34,19 @@ fail()
     failed=$((failed + 1))
 }
 
+# wait_for_log PATTERN LOG: up to 10 s for the program's protocol log to show PATTERN, while the program runs,
+# and half a second more for what follows it.
+wait_for_log()
+{
+    local waited=0
+    while ! grep -q "$1" "$2" && [ "$waited" -lt 100 ]; do
+        kill -0 "$PROGRAM_PID" 2>/dev/null || break
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    sleep 0.5
+}
+
 # The program under another name, with Qt's own choice of platform and no X server to fall back on: it must
 # stay up, name itself "talvane", and ask for its main window at the layout's size in the output's scale.
 check_program()
@@ -42,13 +55,7 @@ check_program()
     cp "$build/talvane" "$work/renamed-talvane"
     env -u QT_QPA_PLATFORM WAYLAND_DEBUG=client "$work/renamed-talvane" >"$log" 2>&1 &
     PROGRAM_PID=$!
-    local waited=0
-    while ! grep -q 'wl_shm_pool@[0-9]*\.create_buffer' "$log" && [ "$waited" -lt 100 ]; do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || break
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    sleep 0.5
+    wait_for_log 'wl_shm_pool@[0-9]*\.create_buffer' "$log"
     if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
         wait "$PROGRAM_PID"
         fail "scale $scale: the program ended (exit $?): $(grep -v '^\[' "$log" | head -n 5)"
@@ -112,13 +119,7 @@ start_logged_program()
     WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$build/talvane" >"$log" 2>&1 &
     PROGRAM_PID=$!
     export TALVANE_WAYLAND_LOG="$log"
-    local waited=0
-    while ! grep -q 'wl_surface@[0-9]*\.attach' "$log" && [ "$waited" -lt 100 ]; do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || break
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    sleep 0.5
+    wait_for_log 'wl_surface@[0-9]*\.attach' "$log"
     kill -0 "$PROGRAM_PID" 2>/dev/null || { fail "the program ended: $(grep -v '^\[' "$log" | head -n 5)"; return 1; }
 }
 
