@@ -223,6 +223,16 @@ protected:
     }
 };
 
+// Centring has no meta-object of its own, so Qt's findChild cannot tell it
+// from any other plain QObject child.
+Centring* centring_of(QWindow& window)
+{
+    for (QObject* child : window.children())
+        if (auto* centring = dynamic_cast<Centring*>(child))
+            return centring;
+    return nullptr;
+}
+
 }  // namespace
 
 bool active()
@@ -243,7 +253,7 @@ void show(QWidget& window)
 {
     xcb_connection_t* c = connection();
     QWindow* handle = c && !window.isVisible() ? window.windowHandle() : nullptr;
-    auto* centring = handle ? handle->findChild<Centring*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    Centring* centring = handle ? centring_of(*handle) : nullptr;
     if (!centring) {
         window.show();
         return;

@@ -478,7 +478,14 @@ private:
     // compositor's focus would, and the window in front.
     void give_focus(QWidget* window)
     {
-        QApplication::setActiveWindow(window);
+        // What a compositor's focus event does; Qt 6.7 renamed the call.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+        QWindowSystemInterface::handleFocusWindowChanged<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle());
+#else
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            window->windowHandle());
+#endif
         put_in_front(window->windowHandle());
     }
 
