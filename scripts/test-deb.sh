@@ -204,7 +204,7 @@ system_info_from_about "$TALVANE_PID" "$main" "Talvane $version" "$tool.ran" ||
     fail "System Info did not start the tool that $hive names"
 [ "$(cat "$tool.ran")" = "$tool" ] || fail "the tool was started as '$(cat "$tool.ran")'"
 wait_for_window "$TALVANE_PID" "^About Talvane ${version//./\\.}\$" 2 >/dev/null || fail "the About box closed"
-ok "About > System Info started $tool, named in the installed hive; the box stays open"
+ok "About > System Info started $tool, named in the edited hive; the box stays open"
 stop_pid "$TALVANE_PID"
 TALVANE_PID=""
 stop_xvfb
