@@ -159,21 +159,26 @@ value()
 # Wine's own changing state, left out of the before-and-after comparison, and nothing else:
 # - Wine's graphics driver registers the display adapter and the monitors anew on every start;
 # - Windows Installer keeps its empty registration keys and its package folder once it has run, as Windows does;
-# - Wine lists the host's fonts under its font keys, and a colour font there comes and goes between runs.
-# A key of ours under any of these, or a value in those empty keys, still shows.
+# - Wine lists the host's fonts under its font keys, and a colour font there comes and goes between runs;
+# - Wine 10 writes the display driver's date anew at every start (DriverDateData of the display adapter, whose key
+#   it exports under ControlSet001), and the processors' measured speed ("~MHz") now and then.
+# A key of ours under any of these, or a value in those empty keys, still shows; so does any other value there.
 volatile_keys='^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\'
 volatile_keys+='\{4D36E96(8|E)-E325-11CE-BFC1-08002BE10318\}(\\[0-9]{4})?'$'\t'
 installer_keys='^HKEY_LOCAL_MACHINE\\Software\\(Classes\\Installer(\\(Features|Products|UpgradeCodes))?'
 installer_keys+='|Microsoft\\Windows\\CurrentVersion\\Installer\\'
 installer_keys+='(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))'
 installer_keys+=$'\t$'
+churned_values='^HKEY_LOCAL_MACHINE\\System\\(CurrentControlSet|ControlSet[0-9]{3})\\Control\\Class\\'
+churned_values+='\{4D36E968-E325-11CE-BFC1-08002BE10318\}\\[0-9]{4}'$'\t''"DriverDateData"=hex:[0-9a-f,]*$'
+churned_values+='|^HKEY_LOCAL_MACHINE\\Hardware\\Description\\System\\CentralProcessor\\[0-9]+'$'\t''"~MHz"=dword:[0-9a-f]{8}$'
 installer_folder='^\./windows/Installer$'
 host_fonts='\\(External )?Fonts'$'\t''"[^"]*"="Z:\\\\usr\\\\share\\\\fonts\\\\'
 
 # differences BEFORE AFTER: what AFTER has or lacks against BEFORE, Wine's own changes left out.
 differences()
 {
-    local wine_own="$volatile_keys|$installer_keys|$host_fonts"
+    local wine_own="$volatile_keys|$installer_keys|$host_fonts|$churned_values"
     diff <(grep -Eiv "$wine_own" "$1") <(grep -Eiv "$wine_own" "$2") | grep '^[<>]' || true
 }
 file_differences()
