@@ -25,7 +25,7 @@ release="$(. /etc/os-release && echo "${ID:-?} ${VERSION_ID:-}" | sed 's/ $//')"
 known="$(awk '/^[0-9]/ { printf "%s%s", sep, $1; sep = ", " }' "$root/packaging/linux/sysinfo-tools")"
 sysinfo_tool=()
 case "$release" in
-    debian\ *) read -r -a sysinfo_tool < <(awk -v v="${release#debian }" '$1 == v { print $2 }' \
+    debian\ *) mapfile -t sysinfo_tool < <(awk -v v="${release#debian }" '$1 == v { print $2 }' \
         "$root/packaging/linux/sysinfo-tools") ;;
 esac
 if [ ${#sysinfo_tool[@]} -eq 0 ]; then
