@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package's life cycle as a user meets it: apt installs it, the program starts from PATH and its
-# System Info button starts the release's system information tool that the installed hive names, and a tool
-# named in an edited hive, remove keeps the edited hive, a reinstall
-# and an upgrade keep it too, and purge leaves nothing of the package. Runs as root, as in CI; puts the machine
-# back as it found it, even when a step fails; skips if a talvane package is on the machine already.
+# System Info button starts the release's system information tool that the installed hive names, and then a tool
+# named in an edited hive; remove keeps the edited hive, a reinstall and an upgrade keep it too, and purge leaves
+# nothing of the package. Runs as root, as in CI; puts the machine back as it found it, even when a step fails;
+# skips if a talvane package is on the machine already.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
