@@ -47,8 +47,17 @@ for part in "${parts[@]}"; do
     echo
     echo "==== $part ===="
     start=$SECONDS
-    bash "scripts/$part.sh" 2>&1 | tee "$logs/$part.log"
-    code=${PIPESTATUS[0]}
+    # Not a pipe that the script waits for: a process a part leaves behind may keep the copy open.
+    exec {copy}> >(tee "$logs/$part.log")
+    copier=$!
+    bash "scripts/$part.sh" >&"$copy" 2>&1
+    code=$?
+    exec {copy}>&-
+    # The copy has the part's last lines once it has read all there is; at most 5 s.
+    for _ in $(seq 50); do
+        kill -0 "$copier" 2>/dev/null || break
+        sleep 0.1
+    done
     if [ "$code" -eq 0 ]; then
         status=passed
     else
