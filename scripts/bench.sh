@@ -123,7 +123,7 @@ if part linux; then
     mkdir -p "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     # The Debian package's program: the installed one when the package is installed, else the same file unpacked.
-    deb="$root/build/package/talvane_$(version_h TALVANE_VERSION)_amd64.deb"
+    deb="$root/build/package/talvane_$(deb_version)_amd64.deb"
     deb_program=""
     deb_label=""
     deb_launch=()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing need, only those not installed yet.
+# Installs the Debian 13 or 12 packages that building and testing need, only those not installed yet.
 #   install-deps.sh [linux|run|windows|sanitizers|desktops|packaging|all]     (default: linux)
 # run: linux, and the system information tool that the shipped hive names, for the About box's button
 # desktops: the window managers and the Wayland compositor that the windows are tested under
 # packaging: what builds and checks the Debian package and the Windows installer, and compares two builds
 set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
 # dbus-daemon, dbus-session-bus-common, dbus-bin: the session bus of its own that each display gets
@@ -14,14 +15,34 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugi
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
     dbus-daemon dbus-session-bus-common dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin)
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
-sanitizers=(clang libclang-rt-14-dev)
-sysinfo_tool=(hardinfo)
+# The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13).
+sanitizers=(clang libclang-rt-dev)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools diffoscope-minimal)
 
+# The one name that differs between the releases: the system information tool's package.
+release="$(. /etc/os-release && echo "${ID:-?} ${VERSION_ID:-}" | sed 's/ $//')"
+known="$(awk '/^[0-9]/ { printf "%s%s", sep, $1; sep = ", " }' "$root/packaging/linux/sysinfo-tools")"
+sysinfo_tool=()
+case "$release" in
+    debian\ *) mapfile -t sysinfo_tool < <(awk -v v="${release#debian }" '$1 == v { print $2 }' \
+        "$root/packaging/linux/sysinfo-tools") ;;
+esac
+if [ ${#sysinfo_tool[@]} -eq 0 ]; then
+    echo "install-deps: this is $release (/etc/os-release), a release it does not know; it knows Debian $known." \
+        "The names it asks apt for are those of both; it knows no system information tool here." >&2
+fi
+
 case "${1:-linux}" in
     linux) wanted=("${linux[@]}") ;;
-    run) wanted=("${linux[@]}" "${sysinfo_tool[@]}") ;;
+    run)
+        if [ ${#sysinfo_tool[@]} -eq 0 ]; then
+            echo "install-deps: install a system information tool yourself and configure with" \
+                "-DTALVANE_SYSINFO_TOOL=/path/to/it" >&2
+            exit 1
+        fi
+        wanted=("${linux[@]}" "${sysinfo_tool[@]}")
+        ;;
     windows) wanted=("${windows[@]}") ;;
     sanitizers) wanted=("${sanitizers[@]}") ;;
     desktops) wanted=("${desktops[@]}") ;;

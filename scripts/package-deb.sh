@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/package/talvane_<version>_amd64.deb from the install rules with CPack: the
-# program built with Debian's hardening flags for the prefix /usr, the install layout checked, then lintian,
+# Builds the Debian package build/package/talvane_<version>+deb<release>_amd64.deb from the install rules with CPack:
+# the program built with Debian's hardening flags for the prefix /usr, the install layout checked, then lintian,
 # which must find no error and no warning. The same commit gives the same bytes (see scripts/test-repro.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,6 +9,7 @@ cd "$root"
 # CPack's DEB generator takes every time it writes from here.
 SOURCE_DATE_EPOCH="$(source_date_epoch)"
 export SOURCE_DATE_EPOCH
+deb_version="$(deb_version)"
 
 bash scripts/install-deps.sh packaging
 
@@ -17,12 +18,16 @@ out="$root/build/package"
 
 # What a Debian build would use; the preprocessor flags go with the compiler's, since CMake has no place of
 # their own. Run from the top of the tree, so that the file prefix map leaves no path of this machine behind.
+# All of its hardening, so that the symbols are bound at start too (-z now).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 
-# TALVANE_HKLM_HIVE empty: the program reads the hive that the package installs.
+# TALVANE_HKLM_HIVE empty: the program reads the hive that the package installs; TALVANE_SYSINFO_TOOL empty: that
+# hive names the system information tool of this release, whatever an earlier configure of this tree chose.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-    -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE= \
+    -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE= -DTALVANE_SYSINFO_TOOL= \
+    -DTALVANE_DEB_VERSION="$deb_version" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 
@@ -33,8 +38,14 @@ rm -rf "$build/cpack"
 # CPack's ar writer gives each member the mode of the file it has just written, so the umask would show.
 (umask 0022 && cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
 debs=("$build"/cpack/talvane_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "package-deb: cpack made ${#debs[@]} packages: ${debs[*]}" >&2
+if [ ${#debs[@]} -ne 1 ] || [ "${debs[0]}" != "$build/cpack/talvane_${deb_version}_amd64.deb" ]; then
+    echo "package-deb: cpack made ${#debs[@]} packages: ${debs[*]}, not talvane_${deb_version}_amd64.deb" >&2
+    exit 1
+fi
+# Without the ABI of the Qt it was built against, the package would install beside any other Qt.
+depends="$(dpkg-deb -f "${debs[0]}" Depends)"
+if ! grep -Eq '(^|, )qt6-base(-private)?-abi \(= [^)]+\)(,|$)' <<<"$depends"; then
+    echo "package-deb: the package depends on no Qt ABI: $depends" >&2
     exit 1
 fi
 mkdir -p "$out"

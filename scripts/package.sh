@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds both packages, installing what it needs: build/package/talvane_<version>_amd64.deb and
+# Builds both packages, installing what it needs: build/package/talvane_<version>+deb<release>_amd64.deb and
 # build/package/talvane-<version>-x64.msi.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +16,7 @@ bash scripts/package-deb.sh
 bash scripts/package-msi.sh
 
 version="$(version_h TALVANE_VERSION)"
-for package in "build/package/talvane_${version}_amd64.deb" "build/package/talvane-${version}-x64.msi"; do
+for package in "build/package/talvane_$(deb_version)_amd64.deb" "build/package/talvane-${version}-x64.msi"; do
     if [ ! -f "$package" ]; then
         echo "package: $package was not made" >&2
         exit 1

@@ -38,13 +38,47 @@ cp -r "$root/build/windows/msi-stage" "$stage"
 . scripts/check-lib.sh
 
 echo "test-msi: the guard against wixl's warnings"
-sed 's/<MajorUpgrade /<MajorUpgrade AllowSameVersionUpgrades="yes" /' packaging/windows/talvane.wxs >"$work/warns.wxs"
-if bash scripts/package-msi.sh --wxs "$work/warns.wxs" --output "$work/warns.msi" >"$work/warns.log" 2>&1; then
-    bad "package-msi.sh succeeded with an attribute that wixl skips"
-elif [ -e "$work/warns.msi" ] || ! grep -q 'every warning is taken as a failure' "$work/warns.log"; then
-    bad "package-msi.sh failed otherwise than on the warning, or left $work/warns.msi"
+# with_attribute ATTRIBUTES OUT: the package's source with ATTRIBUTES added to its MajorUpgrade.
+with_attribute() { sed "s/<MajorUpgrade /<MajorUpgrade $1 /" packaging/windows/talvane.wxs >"$2"; }
+# wixl_skips ATTRIBUTE: whether the wixl in use leaves ATTRIBUTE="yes" of MajorUpgrade out, which it says as it
+# does so; asked of wixl itself, on the staged files, with stand-in values.
+wixl_skips()
+{
+    with_attribute "$1=\"yes\"" "$work/probe.wxs"
+    (cd "$stage" && wixl --arch x64 -D ProductName=Talvane -D Version="$version" -D ProductCode="{$upgrade_code}" \
+        -D Publisher=probe -D Licence=probe -D SourceDir=. -o "$work/probe.msi" "$work/probe.wxs") 2>&1 |
+        grep -q "no property named '$1'"
+}
+upgrade_code="7F1E92BA-6E8B-4654-A32C-893DF550728E"
+# An attribute of MajorUpgrade that this wixl skips: older ones skip AllowSameVersionUpgrades, newer ones honour it.
+skipped=""
+for attribute in AllowSameVersionUpgrades IgnoreRemoveFailure MigrateFeatures; do
+    if wixl_skips "$attribute"; then skipped="$attribute" && break; fi
+done
+if [ -z "$skipped" ]; then
+    echo "test-msi: skipped: this wixl skips none of the attributes tried, so none makes it warn"
 else
-    ok "package-msi.sh fails and writes nothing when wixl warns"
+    with_attribute "$skipped=\"yes\"" "$work/warns.wxs"
+    if bash scripts/package-msi.sh --wxs "$work/warns.wxs" --output "$work/warns.msi" >"$work/warns.log" 2>&1; then
+        bad "package-msi.sh succeeded with $skipped, which wixl skips"
+    elif [ -e "$work/warns.msi" ] || ! grep -q 'every warning is taken as a failure' "$work/warns.log"; then
+        bad "package-msi.sh failed otherwise than on the warning, or left $work/warns.msi"
+    else
+        ok "package-msi.sh fails and writes nothing when wixl warns (on $skipped, which this wixl skips)"
+    fi
+fi
+if ! wixl_skips AllowSameVersionUpgrades; then
+    # Honoured, it gives a rule that finds the same version, both bounds included (256 + 512).
+    with_attribute 'AllowSameVersionUpgrades="yes"' "$work/same.wxs"
+    if bash scripts/package-msi.sh --wxs "$work/same.wxs" --output "$work/same.msi" >"$work/same.log" 2>&1 &&
+        msiinfo export "$work/same.msi" Upgrade | tr -d '\r' |
+        awk -F '\t' -v v="$version" '$2 == v && $3 == v && int($5 / 256) % 4 == 3 { found = 1 } END { exit !found }'
+    then
+        ok "this wixl honours AllowSameVersionUpgrades: package-msi.sh builds it with a rule for $version itself"
+    else
+        bad "this wixl says nothing of AllowSameVersionUpgrades, yet no package with a rule for $version came of it"
+        cat "$work/same.log" >&2
+    fi
 fi
 # The same version made a day later: another package of the same product.
 SOURCE_DATE_EPOCH="$(($(source_date_epoch) + 86400))" bash scripts/package-msi.sh --output "$rebuilt_msi" >/dev/null
@@ -60,7 +94,6 @@ check "the package names its licence" \
 product_code_of() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
 package_code_of() { msiinfo export "$1" _SummaryInformation | tr -d '\r' | sed -n 's/^9\t//p'; }
 # The name-based UUID (version 5) of "Talvane VERSION x64" under the upgrade code, by another implementation.
-upgrade_code="7F1E92BA-6E8B-4654-A32C-893DF550728E"
 expected_code()
 {
     python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
@@ -126,21 +159,26 @@ value()
 # Wine's own changing state, left out of the before-and-after comparison, and nothing else:
 # - Wine's graphics driver registers the display adapter and the monitors anew on every start;
 # - Windows Installer keeps its empty registration keys and its package folder once it has run, as Windows does;
-# - Wine lists the host's fonts under its font keys, and a colour font there comes and goes between runs.
-# A key of ours under any of these, or a value in those empty keys, still shows.
+# - Wine lists the host's fonts under its font keys, and a colour font there comes and goes between runs;
+# - Wine 10 writes the display driver's date anew at every start (DriverDateData of the display adapter, whose key
+#   it exports under ControlSet001), and the processors' measured speed ("~MHz") now and then.
+# A key of ours under any of these, or a value in those empty keys, still shows; so does any other value there.
 volatile_keys='^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Class\\'
 volatile_keys+='\{4D36E96(8|E)-E325-11CE-BFC1-08002BE10318\}(\\[0-9]{4})?'$'\t'
 installer_keys='^HKEY_LOCAL_MACHINE\\Software\\(Classes\\Installer(\\(Features|Products|UpgradeCodes))?'
 installer_keys+='|Microsoft\\Windows\\CurrentVersion\\Installer\\'
 installer_keys+='(UpgradeCodes|UserData(\\S-1-5-18(\\(Components|Products))?)?))'
 installer_keys+=$'\t$'
+churned_values='^HKEY_LOCAL_MACHINE\\System\\(CurrentControlSet|ControlSet[0-9]{3})\\Control\\Class\\'
+churned_values+='\{4D36E968-E325-11CE-BFC1-08002BE10318\}\\[0-9]{4}'$'\t''"DriverDateData"=hex:[0-9a-f,]*$'
+churned_values+='|^HKEY_LOCAL_MACHINE\\Hardware\\Description\\System\\CentralProcessor\\[0-9]+'$'\t''"~MHz"=dword:[0-9a-f]{8}$'
 installer_folder='^\./windows/Installer$'
 host_fonts='\\(External )?Fonts'$'\t''"[^"]*"="Z:\\\\usr\\\\share\\\\fonts\\\\'
 
 # differences BEFORE AFTER: what AFTER has or lacks against BEFORE, Wine's own changes left out.
 differences()
 {
-    local wine_own="$volatile_keys|$installer_keys|$host_fonts"
+    local wine_own="$volatile_keys|$installer_keys|$host_fonts|$churned_values"
     diff <(grep -Eiv "$wine_own" "$1") <(grep -Eiv "$wine_own" "$2") | grep '^[<>]' || true
 }
 file_differences()

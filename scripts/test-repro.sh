@@ -59,7 +59,7 @@ build "$second" 0002 'ABC-13:45' C 6
 
 . scripts/check-lib.sh
 
-for file in "build/package/talvane_${version}_amd64.deb" "build/package/talvane-${version}-x64.msi" \
+for file in "build/package/talvane_$(deb_version)_amd64.deb" "build/package/talvane-${version}-x64.msi" \
     build/deb/talvane build/windows/talvane.exe; do
     if [ ! -f "$first/$file" ] || [ ! -f "$second/$file" ]; then
         bad "$file: not made by both builds"
@@ -78,7 +78,7 @@ done
 # The times, from the first build (the second's are the same when its bytes are).
 if commit_time="$(git -C "$first" log -1 --format=%ct 2>/dev/null)"; then
     at="$(date -u -d "@$commit_time" '+%Y-%m-%d %H:%M:%S')"
-    deb="$first/build/package/talvane_${version}_amd64.deb"
+    deb="$first/build/package/talvane_$(deb_version)_amd64.deb"
     msi="$first/build/package/talvane-${version}-x64.msi"
     deb_times="$({ dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC tar -tv --full-time
         dpkg-deb --fsys-tarfile "$deb" | TZ=UTC tar -tv --full-time; } | awk '{ print $4 " " $5 }' | sort -u)"

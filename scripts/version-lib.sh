@@ -7,6 +7,19 @@ version_h()
     sed -n "s/^#define $1 \"\\(.*\\)\"\$/\\1/p" "$(dirname "${BASH_SOURCE[0]}")/../app/version.h"
 }
 
+# deb_version: the version of the Debian package built on this machine, TALVANE_VERSION+debN for Debian N, so
+# that each release has a package of its own and the newer release's sorts higher (5.01+deb12 < 5.01+deb13).
+deb_version()
+{
+    local release
+    release="$(. /etc/os-release && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}")" || true
+    if [ -z "$release" ]; then
+        echo "deb_version: /etc/os-release names no numbered Debian release; the package is built for one" >&2
+        return 1
+    fi
+    echo "$(version_h TALVANE_VERSION)+deb$release"
+}
+
 # source_date_epoch: the time that the packages and the programs record, in seconds since 1970, so that the same
 # tree gives the same bytes: SOURCE_DATE_EPOCH when set, else the last commit's time, else (a tree that is not a git
 # work tree of its own, such as an exported archive) the newest modification time of its files outside build/.

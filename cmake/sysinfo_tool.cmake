@@ -1,0 +1,48 @@
+# The system information tool that the shipped hive names (TALVANE_SYSINFO_TOOL), by default the one of the Debian
+# release this builds on, and TALVANE_SYSINFO_PACKAGE, the package that brings it (empty for a tool of no known
+# package). Both come from packaging/linux/sysinfo-tools.
+
+set(sysinfo_table ${PROJECT_SOURCE_DIR}/packaging/linux/sysinfo-tools)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sysinfo_table})
+file(STRINGS ${sysinfo_table} sysinfo_rows REGEX "^[0-9]")
+cmake_host_system_information(RESULT os_id QUERY DISTRIB_ID)
+cmake_host_system_information(RESULT os_version QUERY DISTRIB_VERSION_ID)
+
+set(sysinfo_default)
+set(sysinfo_present)
+foreach(row ${sysinfo_rows})
+    string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+    list(GET row 0 release)
+    list(GET row 2 program)
+    if(os_id STREQUAL "debian" AND release STREQUAL os_version)
+        set(sysinfo_default ${program})
+    endif()
+    if(NOT sysinfo_present AND EXISTS ${program})
+        set(sysinfo_present ${program})
+    endif()
+    set(sysinfo_newest ${program})
+endforeach()
+if(NOT sysinfo_default)
+    # Elsewhere the tool that is installed, or else the newest release's.
+    if(sysinfo_present)
+        set(sysinfo_default ${sysinfo_present})
+    else()
+        set(sysinfo_default ${sysinfo_newest})
+    endif()
+endif()
+set(TALVANE_SYSINFO_TOOL "" CACHE FILEPATH
+    "System information tool named by the shipped hive (empty: the one of the release this builds on)")
+if(NOT TALVANE_SYSINFO_TOOL)
+    set(TALVANE_SYSINFO_TOOL "${sysinfo_default}")
+endif()
+message(STATUS "The shipped hive names ${TALVANE_SYSINFO_TOOL} (${os_id} ${os_version})")
+
+set(TALVANE_SYSINFO_PACKAGE)
+foreach(row ${sysinfo_rows})
+    string(REGEX REPLACE "[ \t]+" ";" row "${row}")
+    list(GET row 1 package)
+    list(GET row 2 program)
+    if(program STREQUAL TALVANE_SYSINFO_TOOL)
+        set(TALVANE_SYSINFO_PACKAGE ${package})
+    endif()
+endforeach()
