@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang 14 (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
+# Builds the fuzz targets with the default clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
 # each for a bounded time from its committed seeds. Fails on any finding; the failing input is left in
 # build/fuzz/findings/<target>/ and belongs in fuzz/regressions/<target>/ once understood.
 #
@@ -12,7 +12,7 @@ seconds="${1:-60}"
 build="$root/build/fuzz"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DBUILD_TESTING=ON -DTALVANE_FUZZ=ON -DTALVANE_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_hive fuzz_get_key_value >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the sanitize preset (clang 14, AddressSanitizer and UndefinedBehaviorSanitizer) with its tests and runs
+# Builds the sanitize preset (clang, AddressSanitizer and UndefinedBehaviorSanitizer) with its tests and runs
 # the whole Linux suite under it, soak tests included. LeakSanitizer checks every test program at exit; what the
 # toolkit itself keeps is suppressed by library in tests/soak/lsan.supp.
 set -euo pipefail
