@@ -1,8 +1,8 @@
 # Installs the build tree into scratch staging dirs and checks what a desktop needs to find there.
-#   cmake -DBUILD_DIR=<build> -DSTAGE=<scratch> -DPREFIX=<install prefix> -DBINDIR=.. -DDATADIR=..
-#         -DHIVE_PATH_TOOL=<talvane_hive_path> [-DOTHER_PREFIXES=<prefix,...>] -P check_install.cmake
+#   cmake -DBUILD_DIR=<build> -DSTAGE=<scratch> -DPREFIX=<install prefix> -DBINDIR=.. -DDATADIR=.. [-DSYSCONFDIR=..]
+#         [-DOTHER_PREFIXES=<prefix,...>] -P check_install.cmake
 # PREFIX is the one the build was configured with; each of OTHER_PREFIXES is given to cmake --install --prefix, as a
-# user may, and must still give a program that reads the hive installed with it.
+# user may, and must still put the hive where the program installed there looks for it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,6 +22,18 @@ function(check_gzip file)
     endif()
 endfunction()
 
+# Where an install under each prefix must put its hive, by hand: below the prefix, but in the system's /etc for /usr
+# (the package's) and /. Only for the usual sysconfdir, as the table is written for it.
+set(expected_hives
+    /usr /etc/talvane/hklm.reg
+    /usr/ /etc/talvane/hklm.reg
+    / /etc/talvane/hklm.reg
+    /usr/local /usr/local/etc/talvane/hklm.reg
+    /opt/talvane/ /opt/talvane/etc/talvane/hklm.reg)
+if(DEFINED SYSCONFDIR AND NOT SYSCONFDIR STREQUAL "etc")
+    message(FATAL_ERROR "the expected hives are written for the sysconfdir etc, not ${SYSCONFDIR}")
+endif()
+
 string(REPLACE "," ";" OTHER_PREFIXES "${OTHER_PREFIXES}")
 set(index 0)
 foreach(prefix ${PREFIX} ${OTHER_PREFIXES})
@@ -39,12 +51,12 @@ foreach(prefix ${PREFIX} ${OTHER_PREFIXES})
         message(FATAL_ERROR "cmake --install ${prefix_option} failed: ${out}${err}")
     endif()
 
-    # The hive path that the program installed there reads, as its own code gives it.
-    execute_process(COMMAND ${HIVE_PATH_TOOL} ${prefix}/${BINDIR}/talvane
-        RESULT_VARIABLE rc OUTPUT_VARIABLE hive OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT rc EQUAL 0 OR NOT IS_ABSOLUTE "${hive}")
-        message(FATAL_ERROR "${HIVE_PATH_TOOL} gave no hive path (exit ${rc}): ${hive}")
+    list(FIND expected_hives "${prefix}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "no expected hive for the prefix ${prefix}: add it to expected_hives")
     endif()
+    math(EXPR at "${at} + 1")
+    list(GET expected_hives ${at} hive)
 
     set(root ${stage}${prefix})
     set(binary ${root}/${BINDIR}/talvane)
@@ -57,11 +69,17 @@ foreach(prefix ${PREFIX} ${OTHER_PREFIXES})
     if(NOT rc EQUAL 0)
         fail("no executable at ${binary}")
     endif()
-    # Where the program looks, the install must have put the hive the build made.
-    if(NOT EXISTS ${stage}${hive})
-        file(GLOB_RECURSE placed RELATIVE ${stage} ${stage}/hklm.reg)
-        fail("prefix ${prefix}: the program reads ${hive}, but the hive was installed as: ${placed}")
+    # Where the program installed there looks (unless the build fixed its hive), the install must have put the hive
+    # the build made, and no other.
+    file(GLOB_RECURSE placed RELATIVE ${stage} ${stage}/*hklm.reg)
+    if(NOT "/${placed}" STREQUAL hive)
+        fail("prefix ${prefix}: the hive belongs at ${hive} alone, but the install put down: ${placed}")
     else()
+        # A hive that others may write is not believed.
+        execute_process(COMMAND stat -c %a ${stage}${hive} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT mode STREQUAL "644")
+            fail("prefix ${prefix}: ${hive} has the mode ${mode}, not 644")
+        endif()
         file(SHA256 ${stage}${hive} installed_sum)
         file(SHA256 ${BUILD_DIR}/hklm.reg built_sum)
         if(NOT installed_sum STREQUAL built_sum)
@@ -148,7 +166,7 @@ foreach(prefix ${PREFIX} ${OTHER_PREFIXES})
         endif()
     endif()
 
-    message(STATUS "prefix ${prefix}: ${binary}, reading ${stage}${hive}")
+    message(STATUS "prefix ${prefix}: ${binary}, its hive ${stage}${hive}")
 endforeach()
 
 if(failed)

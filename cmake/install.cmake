@@ -30,17 +30,20 @@ if(NOT WIN32)
     install(FILES app/talvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${TALVANE_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
-    # Where the program installed under the prefix given at install time will look, as its own code says: below
-    # that prefix, /etc/talvane for the prefix /usr (which a relative destination would make /usr/etc), or the path
-    # fixed by TALVANE_HKLM_HIVE. file(INSTALL) honours DESTDIR and lists the file in the install manifest.
+    # The hive where the prefix given at install time has it (cmake/hive_path.cmake), which is where the program
+    # installed there looks unless the build fixed its hive; a relative destination would make it /usr/etc for the
+    # prefix /usr. Worked out by CMake alone, so that a cross-build installs too. file(INSTALL) honours DESTDIR and
+    # lists the file in the install manifest.
     install(CODE "
-        get_filename_component(talvane_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-        execute_process(COMMAND \"$<TARGET_FILE:talvane_hive_path>\" \"\${talvane_prefix}/${CMAKE_INSTALL_BINDIR}/talvane\"
-            OUTPUT_VARIABLE talvane_hive OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        include(\"${PROJECT_SOURCE_DIR}/cmake/hive_path.cmake\")
+        # --prefix / comes here as the empty prefix, which is not the current folder.
+        set(talvane_prefix \"\${CMAKE_INSTALL_PREFIX}/\")
+        get_filename_component(talvane_prefix \"\${talvane_prefix}\" ABSOLUTE)
+        talvane_hive_path(\"\${talvane_prefix}\" \"${CMAKE_INSTALL_SYSCONFDIR}\" talvane_hive)
         get_filename_component(talvane_hive_dir \"\${talvane_hive}\" DIRECTORY)
         get_filename_component(talvane_hive_name \"\${talvane_hive}\" NAME)
         file(INSTALL DESTINATION \"\${talvane_hive_dir}\" TYPE FILE RENAME \"\${talvane_hive_name}\"
-            FILES \"${PROJECT_BINARY_DIR}/hklm.reg\")
+            FILES \"${PROJECT_BINARY_DIR}/hklm.reg\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     ")
 
     if(BUILD_TESTING)
@@ -53,7 +56,8 @@ if(NOT WIN32)
         add_test(NAME install_layout
             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSTAGE=${PROJECT_BINARY_DIR}/install_check
                 -DPREFIX=${CMAKE_INSTALL_PREFIX} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                -DHIVE_PATH_TOOL=$<TARGET_FILE:talvane_hive_path> -DOTHER_PREFIXES=/usr -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+                -DSYSCONFDIR=${CMAKE_INSTALL_SYSCONFDIR} "-DOTHER_PREFIXES=/usr,/,/opt/talvane/"
+                -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
         # Its own build, as a user's from source, installed to a prefix named only at install time.
         add_test(NAME install_under_any_prefix COMMAND bash ${PROJECT_SOURCE_DIR}/tests/posix/install_prefix_test.sh
             ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/install_prefix_check)

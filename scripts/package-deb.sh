@@ -32,7 +32,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 
 cmake -DBUILD_DIR="$build" -DSTAGE="$build/install_check" -DPREFIX=/usr -DBINDIR=bin -DDATADIR=share \
-    -DHIVE_PATH_TOOL="$build/platform/posix/talvane_hive_path" -P cmake/check_install.cmake
+    -DSYSCONFDIR=etc -P cmake/check_install.cmake
 
 rm -rf "$build/cpack"
 # CPack's ar writer gives each member the mode of the file it has just written, so the umask would show.

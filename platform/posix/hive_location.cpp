@@ -7,8 +7,8 @@
 
 #include "platform/posix/hive_registry.h"
 
-#if !defined(TALVANE_HKLM_HIVE_PATH) || !defined(TALVANE_HKLM_HIVE_FIXED) || !defined(TALVANE_INSTALL_BINDIR) || \
-    !defined(TALVANE_INSTALL_SYSCONFDIR)
+#if !defined(TALVANE_HKLM_HIVE_PATH) || !defined(TALVANE_HKLM_HIVE_FIXED) || !defined(TALVANE_INSTALL_BINDIR) ||       \
+    !defined(TALVANE_HIVE_BELOW_PREFIX) || !defined(TALVANE_SYSTEM_HIVES)
 #error "the hive's path and the install layout come from the build"
 #endif
 
@@ -18,16 +18,14 @@ namespace fs = std::filesystem;
 
 std::string hive_beside(std::string_view executable, const InstallLayout& layout)
 {
-    const fs::path configured{layout.configured};
-    const fs::path hive_in_folder = fs::path("talvane") / "hklm.reg";
-    const fs::path sysconfdir{layout.sysconfdir};
-    if (sysconfdir.is_absolute())
-        return (sysconfdir / hive_in_folder).lexically_normal().string();
+    const fs::path below{layout.hive_below_prefix};
+    if (below.is_absolute())
+        return below.lexically_normal().string();
 
     const fs::path exe = fs::path(executable).lexically_normal();
     const fs::path bindir = fs::path(layout.bindir).lexically_normal();
     if (!exe.is_absolute() || !exe.has_filename() || bindir.empty() || bindir.is_absolute())
-        return configured.string();
+        return std::string(layout.configured);
 
     // Walk the bindir's parts back up from the executable's folder; each must match.
     std::vector<fs::path> parts{bindir.begin(), bindir.end()};
@@ -36,20 +34,28 @@ std::string hive_beside(std::string_view executable, const InstallLayout& layout
     fs::path prefix = exe.parent_path();
     for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
         if (prefix == prefix.root_path() || prefix.filename() != *part)
-            return configured.string();
+            return std::string(layout.configured);
         prefix = prefix.parent_path();
     }
 
-    if (prefix == "/usr" || prefix == prefix.root_path())
-        return (fs::path("/") / sysconfdir / hive_in_folder).lexically_normal().string();
-    return (prefix / sysconfdir / hive_in_folder).lexically_normal().string();
+    for (const SystemHive& system : layout.system) {
+        if (prefix == fs::path(system.prefix).lexically_normal())
+            return std::string(system.hive);
+    }
+    return (prefix / below).lexically_normal().string();
+}
+
+InstallLayout build_layout()
+{
+    static constexpr SystemHive system[] = {TALVANE_SYSTEM_HIVES};
+    return {TALVANE_INSTALL_BINDIR, TALVANE_HIVE_BELOW_PREFIX, system, TALVANE_HKLM_HIVE_PATH};
 }
 
 std::string hive_for_executable(std::string_view executable)
 {
     if (TALVANE_HKLM_HIVE_FIXED)
         return TALVANE_HKLM_HIVE_PATH;
-    return hive_beside(executable, {TALVANE_INSTALL_BINDIR, TALVANE_INSTALL_SYSCONFDIR, TALVANE_HKLM_HIVE_PATH});
+    return hive_beside(executable, build_layout());
 }
 
 std::string running_executable()

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/hive_trust.h"
+
 namespace platform::posix {
 
 namespace {
@@ -23,7 +25,9 @@ constexpr std::uint32_t write_access = 0x0002 /* set value */ | 0x0004 /* create
                                        0x40000000 /* generic write */;
 
 // The file's bytes, or none when it cannot be read as a regular file of at
-// most max_hive_bytes. Non-blocking, so that a FIFO in its place cannot hang the click.
+// most max_hive_bytes, or may not be believed (hive_trust.h): the checks are of
+// the open file, so that it cannot be swapped between them and the read.
+// Non-blocking, so that a FIFO in its place cannot hang the click.
 std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -32,7 +36,8 @@ std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
     std::optional<std::vector<std::uint8_t>> bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes) {
+        static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes &&
+        distrust_of_hive(fd, path, ::geteuid()).empty()) {
         // One byte more than allowed, to notice a file that grew past the limit.
         std::vector<std::uint8_t> buffer(max_hive_bytes + 1);
         std::size_t filled = 0;

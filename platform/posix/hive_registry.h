@@ -21,8 +21,9 @@ public:
     // Reads the file afresh on every call, so that an edit counts at the
     // next open. Any root but HKEY_LOCAL_MACHINE, a missing key, and a hive
     // that is missing, unreadable, not a regular file or malformed answer
-    // error_file_not_found; write access to a key that exists answers
-    // error_access_denied.
+    // error_file_not_found, as does one that someone other than root or this
+    // process's user could have written (hive_trust.h); write access to a key
+    // that exists answers error_access_denied.
     long open_key(std::int32_t root, const std::string& sub_key, std::uint32_t options, std::uint32_t access,
                   RegistryKey& key) override;
     long query_value(RegistryKey key, const std::string& name, std::uint32_t& type, std::uint8_t* data,

@@ -39,8 +39,8 @@ void write_file(const fs::path& path, const std::string& content, std::optional<
         if (!out)
             throw std::runtime_error("cannot write " + path.string());
     }
-    if (mode)
-        fs::permissions(path, *mode);
+    fs::permissions(path, mode.value_or(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                        fs::perms::others_read));
 }
 
 void place_marker_tool(const fs::path& path, fs::perms mode)

@@ -26,7 +26,8 @@ private:
     std::filesystem::path path_;
 };
 
-// The file's mode is the umask's unless one is given.
+// The file's mode is 644 unless one is given, whatever the umask: a hive that
+// group or others may write is not read.
 void write_file(const std::filesystem::path& path, const std::string& content,
                 std::optional<std::filesystem::perms> mode = std::nullopt);
 

@@ -81,10 +81,15 @@ private:
                 text += "\r\n";
             }
         }
-        std::ofstream out(hive_path(), std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out)
-            throw std::runtime_error("cannot write the hive");
+        {
+            std::ofstream out(hive_path(), std::ios::binary | std::ios::trunc);
+            out << text;
+            if (!out)
+                throw std::runtime_error("cannot write the hive");
+        }
+        // Whatever the umask: a hive that group or others may write is not read.
+        fs::permissions(hive_path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                         fs::perms::others_read);
     }
 
     fs::path hive_path() const { return dir_ / "hklm.reg"; }
