@@ -134,6 +134,18 @@ mutter_no_maximise()
     ORIGIN_Y="$y0"
 }
 
+# expect_scale WHAT LOG SCALE: the main window is drawn at the output's scale.
+expect_scale()
+{
+    local got
+    got="$(wlog scale "$2" "$main_title")"
+    if [ "$got" = "$3" ]; then
+        echo "test-wayland: $1: the main window drawn at scale $got"
+    else
+        fail "$1: the main window drawn at scale ${got:-unknown}, not $3"
+    fi
+}
+
 for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     echo
     echo "== mutter, headless, scale $scale"
@@ -145,8 +157,7 @@ for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     log="$work/mutter-$scale.log"
     if start_logged_program "$log"; then
         check_limits "mutter scale $scale" "$log" "$main_title"
-        grep -q "set_buffer_scale($scale)" "$log" || [ "$scale" = 1 ] ||
-            fail "mutter scale $scale: no set_buffer_scale($scale)"
+        expect_scale "mutter scale $scale" "$log" "$scale"
         if mutter_origin "$log"; then
             echo "test-wayland: mutter placed the main window at $ORIGIN_X,$ORIGIN_Y"
             mutter_no_maximise "$log"
@@ -218,8 +229,7 @@ for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     if start_logged_program "$log"; then
         check_limits "KWin scale $scale" "$log" "$main_title"
         expect_kwin "KWin scale $scale, main window" "$main_title" 'skipTaskbar=false skipSwitcher=false maximizable=false'
-        grep -q "set_buffer_scale($scale)" "$log" || [ "$scale" = 1 ] ||
-            fail "KWin scale $scale: no set_buffer_scale($scale)"
+        expect_scale "KWin scale $scale" "$log" "$scale"
         echo "test-wayland: SKIP KWin scale $scale, the About box and input: --virtual takes no input (below on Xvfb)"
     fi
     stop_program
@@ -262,7 +272,7 @@ kwin_input()
     expect_kwin "KWin, Help > About by keys, box open behind" "$about_title" 'minimized=false active=true'
     expect_activation "KWin, by keys, box open behind" "$log" "$from"
 
-    kwin_script 'workspace.activeClient.minimized = true;' >/dev/null
+    kwin_script 'activeWindow().minimized = true;' >/dev/null
     expect_kwin "KWin, the About box minimised" "$about_title" 'minimized=true active=false'
     from="$(mark "$log")"
     kwin_keys_help_about
@@ -272,7 +282,7 @@ kwin_input()
     read -r ax ay _ <<<"$(wlog anchor "$log" 0)"
     kwin_click "$((ox + 10))" "$((oy + 200))"
     sleep 0.5
-    kwin_script 'workspace.activeClient.minimized = false;' >/dev/null
+    kwin_script 'activeWindow().minimized = false;' >/dev/null
     from="$(mark "$log")"
     kwin_click "$((ox + ax + 10))" "$((oy + ay - 8))"
     wait_for "$log" "$from" 'xdg_popup@[0-9]+\.configure'
@@ -292,7 +302,7 @@ kwin_input()
     from="$(mark "$log")"
     kwin_click "$((fx + fw / 2))" "$((fy + top / 2))" --repeat 2 --delay 80
     sleep 0.5
-    kwin_script "var l = workspace.clientList();
+    kwin_script "var l = windowList();
 for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].setMaximize(true, true);" >/dev/null
     sleep 0.5
     expect_fixed "KWin, double click on the title bar and setMaximize" "$log" "$from"
