@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -100,11 +101,15 @@ private:
 
 // Qt reports a top-level QWidget as a client area ("filler" to AT-SPI), and a
 // screen reader then neither names the window as one nor reads a dialog's
-// labels when it opens.
+// labels when it opens. A picture box, a frame to Qt, would be read as a
+// window of its own: it is an image where it shows a picture, and a plain
+// panel where it is an empty area for the program to draw in.
 QAccessibleInterface* accessible_interface(const QString&, QObject* object)
 {
     if (auto* frame = dynamic_cast<Frame*>(object))
         return new QAccessibleWidget(frame, frame->role);
+    if (auto* box = qobject_cast<PictureBox*>(object))
+        return new QAccessibleWidget(box, box->picture().isNull() ? QAccessible::Pane : QAccessible::Graphic);
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && !combo->accessibleName().isEmpty())
         return new NamedComboBoxAccessible(combo);
     return nullptr;
@@ -418,8 +423,17 @@ void QtWindowSystem::message_box(std::string_view caption, std::string_view mess
     // The box has no owner to hand the keyboard back to, and not every
     // window manager gives it back to the window the user was in.
     const QPointer<QWidget> previous = QApplication::activeWindow();
+    // On X11 Qt makes a box of no parent transient for the whole program, and
+    // the window manager hands the keyboard back to a window of its choice:
+    // through the main window to the box's own, and a screen reader reads the
+    // window it comes back to twice. Transient for the window it came from,
+    // the box still is placed as a box of no parent.
+    if (x11::active() && previous && previous->windowHandle()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(previous->windowHandle());
+    }
     box.exec();
-    if (previous && previous->isVisible())
+    if (previous && previous->isVisible() && !previous->isActiveWindow())
         previous->activateWindow();
 }
 
