@@ -59,12 +59,28 @@ def count_lines(path):
 
 
 def keyboard_ready(log):
-    """The program's keyboard has entered a surface and not been let go of since."""
+    """Qt's keyboard has entered a surface and not been let go of since. Qt's registry is the program's first;
+    the program's own keyboard is on a queue of its own, whose events the log shows only when the program looks
+    at that queue, long after."""
+    registry = None
+    seats = set()
+    keyboards = set()
     ready = False
     for line in wayland_log.lines(log):
-        if re.search(r"^\[ *[\d.]+\] wl_keyboard@\d+\.enter\(", line):
+        m = re.search(r"-> wl_display@1\.get_registry\(new id wl_registry@(\d+)\)", line)
+        if m and registry is None:
+            registry = m[1]
+        m = re.search(r"-> wl_registry@(\d+)\.bind\(\d+, \"wl_seat\", \d+, new id [^@]*@(\d+)\)", line)
+        if m and m[1] == registry:
+            seats.add(m[2])
+        m = re.search(r"-> wl_seat@(\d+)\.get_keyboard\(new id wl_keyboard@(\d+)\)", line)
+        if m:
+            (keyboards.add if m[1] in seats else keyboards.discard)(m[2])
+        m = re.search(r"^\[ *[\d.]+\] wl_keyboard@(\d+)\.enter\(", line)
+        if m and m[1] in keyboards:
             ready = True
-        elif re.search(r"-> wl_keyboard@\d+\.release\(\)", line):
+        m = re.search(r"-> wl_keyboard@(\d+)\.release\(\)", line)
+        if m and m[1] in keyboards:
             ready = False
     return ready
 

@@ -27,11 +27,11 @@ import sys
 # libwayland 1.23 writes "interface#id" for "interface@id", and the name of the event queue, as
 # "{Default Queue} ", after the time stamp.
 QUEUE = re.compile(r"^(\[ *[\d.]+\] )\{[^}]*\} ")
-OBJECT = re.compile(r"\b([A-Za-z_]\w*)#(\d+)\b")
+OBJECT = re.compile(r"(?<=[\w\]])#(\d+)\b")
 
 
 def normalised(line):
-    return OBJECT.sub(r"\1@\2", QUEUE.sub(r"\1", line))
+    return OBJECT.sub(r"@\1", QUEUE.sub(r"\1", line))
 
 
 def lines(path, start=0):
