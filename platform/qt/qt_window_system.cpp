@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -423,17 +422,8 @@ void QtWindowSystem::message_box(std::string_view caption, std::string_view mess
     // The box has no owner to hand the keyboard back to, and not every
     // window manager gives it back to the window the user was in.
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    // On X11 Qt makes a box of no parent transient for the whole program, and
-    // the window manager hands the keyboard back to a window of its choice:
-    // through the main window to the box's own, and a screen reader reads the
-    // window it comes back to twice. Transient for the window it came from,
-    // the box still is placed as a box of no parent.
-    if (x11::active() && previous && previous->windowHandle()) {
-        box.winId();
-        box.windowHandle()->setTransientParent(previous->windowHandle());
-    }
     box.exec();
-    if (previous && previous->isVisible() && !previous->isActiveWindow())
+    if (previous && previous->isVisible())
         previous->activateWindow();
 }
 
