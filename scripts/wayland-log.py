@@ -13,9 +13,9 @@ after it counts.
   wayland-log.py anchor LOG FROM         "X Y W H" of the last popup's anchor rectangle (parent coordinates)
   wayland-log.py popup LOG FROM          "X Y W H" of the last popup's place (parent coordinates)
   wayland-log.py plasma LOG WL_SURFACE   the requests on the plasma surfaces made for it
-  wayland-log.py scale LOG TITLE         the scale the window's buffers are drawn at: its last set_buffer_scale,
-                                         or the fractional scale its compositor prefers where it draws to a
-                                         viewport at that scale; 1 for neither
+  wayland-log.py scale LOG TITLE         the scale the window's buffers are drawn at: the fractional scale its
+                                         compositor prefers where it draws through a viewport, else its last
+                                         set_buffer_scale; 1 for neither
   wayland-log.py has LOG FROM REGEX      exits 0 when a line after FROM matches REGEX
 
 Every line is read in one form, whatever libwayland wrote it: "interface@id", with no queue name.
@@ -77,7 +77,7 @@ def buffer_scale(path, surface):
         if m:
             viewport = True
     preferred = [v for v in fractional.values() if v]
-    if whole is None and viewport and preferred:
+    if viewport and preferred:
         return f"{preferred[-1] / 120:g}"
     return whole or 1
 

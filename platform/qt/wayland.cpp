@@ -70,6 +70,9 @@ public:
         if (!connection_)
             return;
         qApp->removeEventFilter(this);
+        // The plasma surfaces of windows still open, while their queue is there.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            forget(*window);
         if (keyboard_)
             wl_keyboard_destroy(keyboard_);
         if (seat_)
