@@ -56,6 +56,24 @@ start_mutter()
     fi
 }
 
+# kwin_output_config SCALE virtual|x11: KWin 6 takes an output's scale from its own output configuration, which
+# it makes at scale 1 for an output of no known physical size, whatever --scale says (it still makes the mode
+# --scale times the size); this one, written before it starts, names the scale. KWin 5 reads no such file.
+kwin_output_config()
+{
+    local scale="$1" connector=Virtual-0
+    [ "$2" = x11 ] && connector=X11-0
+    mkdir -p "$HOME/.config"
+    cat >"$HOME/.config/kwinoutputconfig.json" <<JSON
+[
+    {"name": "outputs", "data": [{"connectorName": "$connector", "scale": $scale,
+        "mode": {"width": $((1280 * scale)), "height": $((1024 * scale)), "refreshRate": 60000}}]},
+    {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, "outputIndex": 0,
+        "position": {"x": 0, "y": 0}, "priority": 0}]}]}
+]
+JSON
+}
+
 # start_kwin SCALE [x11]: KWin on a virtual 1280x1024 output, or with x11 in a window on a private Xvfb, where
 # it takes input (xdotool). /usr/bin/kwin_wayland carries a file capability that a container may not grant, and
 # then cannot be run at all; a plain copy can.
@@ -71,6 +89,7 @@ start_kwin()
         unset DISPLAY
     fi
     compositor_session || return 1
+    kwin_output_config "$scale" "${2:-virtual}"
     cp /usr/bin/kwin_wayland "$COMPOSITOR_DIR/kwin_wayland"
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES="kwin_scripting.debug=true" \
         "$COMPOSITOR_DIR/kwin_wayland" "${backend[@]}" --width 1280 --height 1024 --scale "$scale" \
@@ -79,11 +98,18 @@ start_kwin()
     compositor_ready org.kde.KWin || return 1
 }
 
-# kwin_script JS: runs JS in KWin's scripting and prints what it print()s.
+# What the scripts ask of KWin's scripting, in the names of every KWin: KWin 6 has workspace.windowList() and
+# activeWindow where KWin 5 has clientList() and activeClient.
+KWIN_SCRIPT_PRELUDE='
+function windowList() { return workspace.windowList ? workspace.windowList() : workspace.clientList(); }
+function activeWindow() { return workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient; }
+'
+
+# kwin_script JS: runs JS in KWin's scripting, with windowList() and activeWindow(), and prints what it print()s.
 kwin_script()
 {
     local script="$COMPOSITOR_DIR/script-$RANDOM.js" name="talvane-$RANDOM" before
-    printf '%s\n' "$1" >"$script"
+    printf '%s\n%s\n' "$KWIN_SCRIPT_PRELUDE" "$1" >"$script"
     before="$(grep -c '^js: ' "$COMPOSITOR_LOG")"
     gdbus call --session --dest org.kde.KWin --object-path /Scripting --method org.kde.kwin.Scripting.loadScript \
         "$script" "$name" >/dev/null &&
@@ -100,12 +126,12 @@ kwin_script()
 kwin_windows()
 {
     kwin_script '
-var list = workspace.clientList();
+var list = windowList();
 for (var i = 0; i < list.length; ++i) {
     var c = list[i], g = c.frameGeometry;
     print("caption=\"" + c.caption + "\" frame=" + g.x + "," + g.y + "," + g.width + "x" + g.height
           + " skipTaskbar=" + c.skipTaskbar + " skipSwitcher=" + c.skipSwitcher + " maximizable=" + c.maximizable
-          + " minimized=" + c.minimized + " active=" + (workspace.activeClient == c));
+          + " minimized=" + c.minimized + " active=" + (activeWindow() == c));
 }'
 }
 

@@ -10,6 +10,7 @@
       until:RE  waits (at most 5 s) for a line matching the regular expression RE in the file that
                 TALVANE_WAYLAND_LOG names, past the lines it had when this session began
 """
+import importlib.util
 import os
 import re
 import sys
@@ -17,7 +18,13 @@ import time
 
 import dbus
 
-KEYSYMS = {"Alt_L": 0xFFE9, "Super_L": 0xFFEB, "Up": 0xFF52, "F10": 0xFFC7, "Escape": 0xFF1B,
+# The log is read as scripts/wayland-log.py reads it, whatever libwayland wrote it.
+_spec = importlib.util.spec_from_file_location(
+    "wayland_log", os.path.join(os.path.dirname(os.path.abspath(__file__)), "wayland-log.py"))
+wayland_log = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(wayland_log)
+
+KEYSYMS = {"Alt_L": 0xFFE9, "Shift_L": 0xFFE1, "Super_L": 0xFFEB, "Up": 0xFF52, "F10": 0xFFC7, "Escape": 0xFF1B,
            "h": 0x68, "b": 0x62}
 BTN_LEFT = 0x110
 
@@ -51,11 +58,43 @@ def count_lines(path):
         return sum(1 for _ in log)
 
 
-def lines_after(path, start):
-    with open(path, errors="replace") as log:
-        for number, line in enumerate(log):
-            if number >= start:
-                yield line
+def keyboard_ready(log):
+    """Qt's keyboard has entered a surface and not been let go of since. Qt's registry is the program's first;
+    the program's own keyboard is on a queue of its own, whose events the log shows only when the program looks
+    at that queue, long after."""
+    registry = None
+    seats = set()
+    keyboards = set()
+    ready = False
+    for line in wayland_log.lines(log):
+        m = re.search(r"-> wl_display@1\.get_registry\(new id wl_registry@(\d+)\)", line)
+        if m and registry is None:
+            registry = m[1]
+        m = re.search(r"-> wl_registry@(\d+)\.bind\(\d+, \"wl_seat\", \d+, new id [^@]*@(\d+)\)", line)
+        if m and m[1] == registry:
+            seats.add(m[2])
+        m = re.search(r"-> wl_seat@(\d+)\.get_keyboard\(new id wl_keyboard@(\d+)\)", line)
+        if m:
+            (keyboards.add if m[1] in seats else keyboards.discard)(m[2])
+        m = re.search(r"^\[ *[\d.]+\] wl_keyboard@(\d+)\.enter\(", line)
+        if m and m[1] in keyboards:
+            ready = True
+        m = re.search(r"-> wl_keyboard@(\d+)\.release\(\)", line)
+        if m and m[1] in keyboards:
+            ready = False
+    return ready
+
+
+def wait_for_keyboard(session, log):
+    # Some mutters (48) give a headless seat no keyboard until a session sends its first key, which is lost,
+    # and take it away again when the session stops: a key of no effect, then the program's keyboard.
+    if keyboard_ready(log):
+        return
+    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS["Shift_L"]), True)
+    session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS["Shift_L"]), False)
+    deadline = time.monotonic() + 5
+    while not keyboard_ready(log) and time.monotonic() < deadline:
+        time.sleep(0.05)
 
 
 def input_actions(bus, actions):
@@ -66,6 +105,8 @@ def input_actions(bus, actions):
     session.Start()
     log = os.environ.get("TALVANE_WAYLAND_LOG", "")
     start = count_lines(log)
+    if log and any(action.startswith("key:") for action in actions):
+        wait_for_keyboard(session, log)
     try:
         for action in actions:
             verb, _, argument = action.partition(":")
@@ -89,7 +130,7 @@ def input_actions(bus, actions):
             elif verb == "until":
                 pattern = re.compile(argument)
                 deadline = time.monotonic() + 5
-                while not any(pattern.search(line) for line in lines_after(log, start)):
+                while not any(pattern.search(line) for line in wayland_log.lines(log, start)):
                     if time.monotonic() > deadline:
                         sys.exit(f"mutter-remote: no {argument!r} in {log} after 5 s")
                     time.sleep(0.05)

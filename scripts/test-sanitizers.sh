@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the sanitize preset (clang, AddressSanitizer and UndefinedBehaviorSanitizer) with its tests and runs
-# the whole Linux suite under it, soak tests included. LeakSanitizer checks every test program at exit; what the
-# toolkit itself keeps is suppressed by library in tests/soak/lsan.supp.
+# the whole Linux suite under it, soak tests included, then the Qt tests on a headless Weston. LeakSanitizer checks
+# every test program at exit; what the toolkit itself keeps is suppressed by library in tests/soak/lsan.supp.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -15,10 +15,35 @@ export LSAN_OPTIONS="suppressions=$root/tests/soak/lsan.supp:print_suppressions=
 
 # A private Xvfb for any test that needs a real X server, as in scripts/test-linux.sh.
 . scripts/xvfb-lib.sh
-trap stop_xvfb EXIT
+. scripts/weston-lib.sh
+trap 'stop_weston; stop_xvfb' EXIT
 start_xvfb
 echo "test-sanitizers: Xvfb on $DISPLAY"
 
 # install_under_any_prefix makes a plain build of its own, as a user would, which no sanitizer sees: the Linux
 # suite runs it.
-ctest --preset sanitize -E '^install_under_any_prefix$'
+status=0
+ctest --preset sanitize -E '^install_under_any_prefix$' || status=1
+
+# The Qt backend's tests again on a private headless Weston, as scripts/test-wayland.sh runs them, where the
+# program speaks Wayland beside Qt. Needs weston and qt6-wayland (scripts/install-deps.sh linux desktops).
+if command -v weston >/dev/null; then
+    echo
+    echo "test-sanitizers: the Qt tests on a headless Weston"
+    # The slow unwinder: libwayland-client has no frame pointers, and what Qt's Wayland plugin keeps is told
+    # from what the program keeps only by the frames above it (tests/soak/lsan.supp).
+    if start_weston 1; then
+        for test in tests/qt/qt_tests tests/ui/ui_tests; do
+            ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none \
+                TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1 ||
+                { echo "test-sanitizers: FAIL: $test on Weston"; status=1; }
+        done
+        stop_weston
+    else
+        echo "test-sanitizers: FAIL: weston did not start"
+        status=1
+    fi
+else
+    echo "test-sanitizers: SKIP the Qt tests on Wayland: weston is not installed (scripts/install-deps.sh linux desktops)"
+fi
+exit "$status"

@@ -6,12 +6,12 @@
 mutter_input() { /usr/bin/python3 "$root/scripts/mutter-remote.py" input "$@"; }
 keys_help_about() { mutter_input key:Alt_L+h 'until:xdg_popup@[0-9]+\.configure' key:b sleep:300; }
 
-# mutter_origin LOG: sets ORIGIN_X and ORIGIN_Y, where mutter put the main window's surface, from the pointer's
-# place in it at a few points of the screen.
+# mutter_origin LOG [TITLE]: sets ORIGIN_X and ORIGIN_Y, where mutter put the window's surface (the main
+# window's by default), from the pointer's place in it at a few points of the screen.
 mutter_origin()
 {
     local log="$1" main point from s x y
-    main="$(surface "$log" "$main_title")"
+    main="$(surface "$log" "${2:-$main_title}")"
     for point in 300,300 200,200 640,512 900,700; do
         from="$(mark "$log")"
         mutter_input "move:$point" sleep:200
@@ -58,14 +58,42 @@ mutter_main_point()
     return 1
 }
 
+# mutter_centred LOG TITLE: the window is centred on the 1280x1024 logical screen, within 1 px, where mutter
+# centres new windows (its center-new-windows setting, on by default in mutter 48): a client has no way to ask
+# for a place, so elsewhere it is a skip.
+mutter_centred()
+{
+    local log="$1" title="$2" setting width height want_x want_y
+    setting="$(gsettings get org.gnome.mutter center-new-windows 2>/dev/null)"
+    if [ "$setting" != true ]; then
+        echo "test-wayland: SKIP mutter, '$title' centred: mutter centres no new window here" \
+            "(center-new-windows ${setting:-unknown}), and a client cannot ask it to"
+        return
+    fi
+    read -r width height <<<"$(wlog limits "$log" "$title" | cut -d' ' -f3 | tr x ' ')"
+    want_x=$(((1280 - width) / 2))
+    want_y=$(((1024 - height) / 2))
+    if ! mutter_origin "$log" "$title"; then
+        fail "mutter: '$title' is at none of the points tried, so not centred at $want_x,$want_y"
+    elif [ "$((ORIGIN_X - want_x))" -ge -1 ] && [ "$((ORIGIN_X - want_x))" -le 1 ] &&
+        [ "$((ORIGIN_Y - want_y))" -ge -1 ] && [ "$((ORIGIN_Y - want_y))" -le 1 ]; then
+        echo "test-wayland: mutter, '$title' centred: ${width}x$height at $ORIGIN_X,$ORIGIN_Y"
+    else
+        fail "mutter: '$title' (${width}x$height) at $ORIGIN_X,$ORIGIN_Y, not centred at $want_x,$want_y"
+    fi
+}
+
 # Help > About by keys, with the box open behind the main window and minimised, and by mouse.
 mutter_activation()
 {
-    local log="$1" from ax ay popup px py pw ph
+    local log="$1" from ax ay popup px py pw ph x0="$ORIGIN_X" y0="$ORIGIN_Y"
     from="$(mark "$log")"
     keys_help_about
     check_limits "mutter" "$log" "$about_title"
     expect_focus "mutter, Help > About by keys, no box yet" "$log" "$from" "$about_title"
+    mutter_centred "$log" "$about_title"
+    ORIGIN_X="$x0"
+    ORIGIN_Y="$y0"
     if ! mutter_main_point "$log"; then
         fail "mutter: the About box covers every point of the main window tried"
         return
@@ -134,6 +162,18 @@ mutter_no_maximise()
     ORIGIN_Y="$y0"
 }
 
+# expect_scale WHAT LOG SCALE: the main window is drawn at the output's scale.
+expect_scale()
+{
+    local got
+    got="$(wlog scale "$2" "$main_title")"
+    if [ "$got" = "$3" ]; then
+        echo "test-wayland: $1: the main window drawn at scale $got"
+    else
+        fail "$1: the main window drawn at scale ${got:-unknown}, not $3"
+    fi
+}
+
 for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     echo
     echo "== mutter, headless, scale $scale"
@@ -145,8 +185,8 @@ for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     log="$work/mutter-$scale.log"
     if start_logged_program "$log"; then
         check_limits "mutter scale $scale" "$log" "$main_title"
-        grep -q "set_buffer_scale($scale)" "$log" || [ "$scale" = 1 ] ||
-            fail "mutter scale $scale: no set_buffer_scale($scale)"
+        expect_scale "mutter scale $scale" "$log" "$scale"
+        mutter_centred "$log" "$main_title"
         if mutter_origin "$log"; then
             echo "test-wayland: mutter placed the main window at $ORIGIN_X,$ORIGIN_Y"
             mutter_no_maximise "$log"
@@ -218,8 +258,7 @@ for scale in ${TALVANE_WAYLAND_SCALES:-1 2}; do
     if start_logged_program "$log"; then
         check_limits "KWin scale $scale" "$log" "$main_title"
         expect_kwin "KWin scale $scale, main window" "$main_title" 'skipTaskbar=false skipSwitcher=false maximizable=false'
-        grep -q "set_buffer_scale($scale)" "$log" || [ "$scale" = 1 ] ||
-            fail "KWin scale $scale: no set_buffer_scale($scale)"
+        expect_scale "KWin scale $scale" "$log" "$scale"
         echo "test-wayland: SKIP KWin scale $scale, the About box and input: --virtual takes no input (below on Xvfb)"
     fi
     stop_program
@@ -262,7 +301,7 @@ kwin_input()
     expect_kwin "KWin, Help > About by keys, box open behind" "$about_title" 'minimized=false active=true'
     expect_activation "KWin, by keys, box open behind" "$log" "$from"
 
-    kwin_script 'workspace.activeClient.minimized = true;' >/dev/null
+    kwin_script 'activeWindow().minimized = true;' >/dev/null
     expect_kwin "KWin, the About box minimised" "$about_title" 'minimized=true active=false'
     from="$(mark "$log")"
     kwin_keys_help_about
@@ -272,7 +311,7 @@ kwin_input()
     read -r ax ay _ <<<"$(wlog anchor "$log" 0)"
     kwin_click "$((ox + 10))" "$((oy + 200))"
     sleep 0.5
-    kwin_script 'workspace.activeClient.minimized = false;' >/dev/null
+    kwin_script 'activeWindow().minimized = false;' >/dev/null
     from="$(mark "$log")"
     kwin_click "$((ox + ax + 10))" "$((oy + ay - 8))"
     wait_for "$log" "$from" 'xdg_popup@[0-9]+\.configure'
@@ -292,7 +331,7 @@ kwin_input()
     from="$(mark "$log")"
     kwin_click "$((fx + fw / 2))" "$((fy + top / 2))" --repeat 2 --delay 80
     sleep 0.5
-    kwin_script "var l = workspace.clientList();
+    kwin_script "var l = windowList();
 for (var i = 0; i < l.length; ++i) if (l[i].caption == \"$main_title\") l[i].setMaximize(true, true);" >/dev/null
     sleep 0.5
     expect_fixed "KWin, double click on the title bar and setMaximize" "$log" "$from"

@@ -34,12 +34,12 @@ fail()
     failed=$((failed + 1))
 }
 
-# wait_for_log PATTERN LOG: up to 10 s for the program's protocol log to show PATTERN, while the program runs,
-# and half a second more for what follows it.
+# wait_for_log REGEX LOG: up to 10 s for the program's protocol log to show REGEX (as wayland-log.py reads it),
+# while the program runs, and half a second more for what follows it.
 wait_for_log()
 {
     local waited=0
-    while ! grep -q "$1" "$2" && [ "$waited" -lt 100 ]; do
+    while ! wlog has "$2" 0 "$1" && [ "$waited" -lt 100 ]; do
         kill -0 "$PROGRAM_PID" 2>/dev/null || break
         sleep 0.1
         waited=$((waited + 1))
@@ -55,7 +55,7 @@ check_program()
     cp "$build/talvane" "$work/renamed-talvane"
     env -u QT_QPA_PLATFORM WAYLAND_DEBUG=client "$work/renamed-talvane" >"$log" 2>&1 &
     PROGRAM_PID=$!
-    wait_for_log 'wl_shm_pool@[0-9]*\.create_buffer' "$log"
+    wait_for_log 'wl_shm_pool@[0-9]+\.create_buffer' "$log"
     if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
         wait "$PROGRAM_PID"
         fail "scale $scale: the program ended (exit $?): $(grep -v '^\[' "$log" | head -n 5)"
@@ -70,9 +70,9 @@ check_program()
     title="$(grep -oE 'set_title\("[^"]*"\)' "$log" | head -n 1)"
     min="$(grep -oE 'set_min_size\([0-9]+, [0-9]+\)' "$log" | head -n 1)"
     max="$(grep -oE 'set_max_size\([0-9]+, [0-9]+\)' "$log" | head -n 1)"
-    buffer_scale="$(grep -oE 'set_buffer_scale\([0-9]+\)' "$log" | tail -n 1)"
+    buffer_scale="$(wlog scale "$log" "$main_title")"
     echo "test-wayland: scale $scale, program running as $(basename "$work/renamed-talvane"): $app_id $title" \
-        "$min $max ${buffer_scale:-no set_buffer_scale}"
+        "$min $max, drawn at scale $buffer_scale"
     [ "$app_id" = 'set_app_id("talvane")' ] || fail "scale $scale: app_id $app_id"
     [ "$title" = 'set_title("Talvane 5.01")' ] || fail "scale $scale: title $title"
     # Fixed in size: 505 wide, the 335 of the client area and the menu bar above it high; in logical pixels,
@@ -84,9 +84,7 @@ check_program()
     width="${width%%,*}"
     [ "$width" = 505 ] || fail "scale $scale: main window $width wide, not 505"
     [ "$height" -gt 335 ] 2>/dev/null || fail "scale $scale: main window $height high, no room for the menu bar"
-    if [ "$scale" != 1 ]; then
-        [ "$buffer_scale" = "set_buffer_scale($scale)" ] || fail "scale $scale: ${buffer_scale:-no buffer scale}"
-    fi
+    [ "$buffer_scale" = "$scale" ] || fail "scale $scale: the main window drawn at scale ${buffer_scale:-unknown}"
     check_limits "weston scale $scale" "$log" "$main_title"
     grep -q 'global([0-9]*, "xdg_activation_v1"' "$log" ||
         echo "test-wayland: SKIP weston scale $scale, Help > About bringing the box forward: Weston offers no" \
@@ -119,7 +117,7 @@ start_logged_program()
     WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "$build/talvane" >"$log" 2>&1 &
     PROGRAM_PID=$!
     export TALVANE_WAYLAND_LOG="$log"
-    wait_for_log 'wl_surface@[0-9]*\.attach' "$log"
+    wait_for_log 'wl_surface@[0-9]+\.attach' "$log"
     kill -0 "$PROGRAM_PID" 2>/dev/null || { fail "the program ended: $(grep -v '^\[' "$log" | head -n 5)"; return 1; }
 }
 
@@ -154,7 +152,7 @@ settle()
 # wait_for LOG FROM REGEX: waits at most 5 s for a line matching REGEX past line FROM.
 wait_for()
 {
-    settle eval "tail -n +$(($2 + 1)) '$1' | grep -qE '$3'"
+    settle wlog has "$1" "$2" "$3"
 }
 
 # expect_focus WHAT LOG FROM TITLE: the keyboard last went to that window after line FROM.
@@ -195,20 +193,33 @@ expect_activation()
     fi
 }
 
-# expect_fixed WHAT LOG FROM: no configure after line FROM changed the main window's size or kept it maximised,
-# and every set_maximized that Qt's title bar sent was taken back.
+# expect_fixed WHAT LOG FROM: an attempt to maximise the main window after line FROM left it as it was: no
+# configure kept it at another size or maximised, and every set_maximized that Qt's title bar sent was taken back.
+# An attempt that reached the program neither way (no set_maximized sent, no configure but the activated state at
+# the window's size) was refused by the compositor itself: a skip, as nothing of the program's was tried.
 expect_fixed()
 {
-    local what="$1" log="$2" from="$3" geometry last sets unsets
+    local what="$1" log="$2" from="$3" geometry configures last sets unsets
     geometry="$(wlog limits "$log" "$main_title" | cut -d' ' -f3)"
-    last="$(wlog configures "$log" "$main_title" "$from" | tail -n 1 | cut -d' ' -f1)"
+    configures="$(wlog configures "$log" "$main_title" "$from")"
+    last="$(tail -n 1 <<<"$configures")"
     sets="$(wlog maximise "$log" "$main_title" "$from" | grep -c '^set_maximized')"
     unsets="$(wlog maximise "$log" "$main_title" "$from" | grep -c '^unset_maximized')"
     echo "test-wayland: $what: last configure ${last:-none}, geometry $geometry, set_maximized $sets," \
         "unset_maximized $unsets"
-    [ -z "$last" ] || [ "$last" = "$geometry" ] || [ "$last" = 0x0 ] ||
-        fail "$what: the main window was configured to $last (its size is $geometry)"
+    # A configure of 0x0 leaves the size to the window.
+    if [ "$sets" = 0 ] && ! awk -v size="$geometry" 'NF && (($1 != size && $1 != "0x0") || $2 > 1) { found = 1 }
+            END { exit !found }' <<<"$configures"; then
+        echo "test-wayland: SKIP $what: the compositor refused to maximise by itself (nothing sent, no" \
+            "maximised configure): nothing for the program to take back"
+        return
+    fi
+    local size="${last%% *}" states="${last##* }" before="$failed"
+    [ -z "$last" ] || [ "$size" = "$geometry" ] || [ "$size" = 0x0 ] ||
+        fail "$what: the main window was configured to $size (its size is $geometry)"
+    [ -z "$last" ] || [ "$states" -le 1 ] || fail "$what: the main window's last configure has $states states"
     [ "$sets" = "$unsets" ] || fail "$what: set_maximized $sets times, taken back $unsets times"
+    [ "$failed" != "$before" ] || echo "test-wayland: $what: the main window kept at $geometry, unmaximised"
 }
 
 # Qt's Wayland text input reaches for the seat at each key, and the headless compositor has none: the tests'

@@ -13,16 +13,32 @@ after it counts.
   wayland-log.py anchor LOG FROM         "X Y W H" of the last popup's anchor rectangle (parent coordinates)
   wayland-log.py popup LOG FROM          "X Y W H" of the last popup's place (parent coordinates)
   wayland-log.py plasma LOG WL_SURFACE   the requests on the plasma surfaces made for it
+  wayland-log.py scale LOG TITLE         the scale the window's buffers are drawn at: the fractional scale its
+                                         compositor prefers where it draws through a viewport, else its last
+                                         set_buffer_scale; 1 for neither
+  wayland-log.py has LOG FROM REGEX      exits 0 when a line after FROM matches REGEX
+
+Every line is read in one form, whatever libwayland wrote it: "interface@id", with no queue name.
 """
 import re
 import sys
+
+
+# libwayland 1.23 writes "interface#id" for "interface@id", and the name of the event queue, as
+# "{Default Queue} ", after the time stamp.
+QUEUE = re.compile(r"^(\[ *[\d.]+\] )\{[^}]*\} ")
+OBJECT = re.compile(r"(?<=[\w\]])#(\d+)\b")
+
+
+def normalised(line):
+    return OBJECT.sub(r"@\1", QUEUE.sub(r"\1", line))
 
 
 def lines(path, start=0):
     with open(path, errors="replace") as log:
         for number, line in enumerate(log, 1):
             if number > start:
-                yield line
+                yield normalised(line)
 
 
 def window(path, title):
@@ -43,15 +59,40 @@ def window(path, title):
     return found
 
 
+def buffer_scale(path, surface):
+    whole = None
+    fractional = {}  # wp_fractional_scale_v1 id: its last preferred scale, in 120ths
+    viewport = False
+    for line in lines(path):
+        m = re.search(rf"-> wl_surface@{surface}\.set_buffer_scale\((\d+)\)", line)
+        if m:
+            whole = int(m[1])
+        m = re.search(rf"get_fractional_scale\(new id wp_fractional_scale_v1@(\d+), wl_surface@{surface}\)", line)
+        if m:
+            fractional[m[1]] = None
+        m = re.search(r"^\[ *[\d.]+\] wp_fractional_scale_v1@(\d+)\.preferred_scale\((\d+)\)", line)
+        if m and m[1] in fractional:
+            fractional[m[1]] = int(m[2])
+        m = re.search(rf"get_viewport\(new id wp_viewport@\d+, wl_surface@{surface}\)", line)
+        if m:
+            viewport = True
+    preferred = [v for v in fractional.values() if v]
+    if viewport and preferred:
+        return f"{preferred[-1] / 120:g}"
+    return whole or 1
+
+
 def main():
     command, path = sys.argv[1], sys.argv[2]
-    if command in ("window", "limits", "configures", "maximise"):
+    if command in ("window", "limits", "configures", "maximise", "scale"):
         found = window(path, sys.argv[3])
         if not found:
             sys.exit(f"wayland-log: no window titled {sys.argv[3]!r}")
         toplevel, xdg, surface = found
         if command == "window":
             print(toplevel, xdg, surface)
+        elif command == "scale":
+            print(buffer_scale(path, surface))
         elif command == "limits":
             last = {}
             for line in lines(path):
@@ -113,6 +154,9 @@ def main():
                 last = " ".join(m.groups())
         if last:
             print(last)
+    elif command == "has":
+        pattern = re.compile(sys.argv[4])
+        sys.exit(0 if any(pattern.search(line) for line in lines(path, int(sys.argv[3]))) else 1)
     elif command == "plasma":
         plasma = set()
         for line in lines(path):

@@ -51,10 +51,40 @@ wl_display* display()
 // input that the surface asking has the keyboard or the button for.
 class Globals : public QObject {
 public:
+    // Made at the first call, and let go of while Qt's connection is still
+    // open: the post routines run before the application closes it.
     static Globals& get()
     {
-        static Globals globals;
-        return globals;
+        if (!instance_) {
+            instance_ = new Globals;
+            qAddPostRoutine([] {
+                delete instance_;
+                instance_ = nullptr;
+            });
+        }
+        return *instance_;
+    }
+
+    ~Globals() override
+    {
+        if (!connection_)
+            return;
+        qApp->removeEventFilter(this);
+        // The plasma surfaces of windows still open, while their queue is there.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            forget(*window);
+        if (keyboard_)
+            wl_keyboard_destroy(keyboard_);
+        if (seat_)
+            wl_seat_destroy(seat_);
+        if (activation_)
+            xdg_activation_v1_destroy(activation_);
+        if (plasma_shell_)
+            org_kde_plasma_shell_destroy(plasma_shell_);
+        wl_registry_destroy(registry_);
+        wl_display_flush(connection_);
+        // Events that came for them since, if any, go with the queue.
+        wl_event_queue_destroy(queue_);
     }
 
     org_kde_plasma_shell* plasma_shell() const { return plasma_shell_; }
@@ -107,10 +137,10 @@ private:
         queue_ = wl_display_create_queue(connection_);
         auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(connection_));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-        wl_registry* registry = wl_display_get_registry(wrapper);
+        registry_ = wl_display_get_registry(wrapper);
         wl_proxy_wrapper_destroy(wrapper);
         static const wl_registry_listener listener = {&Globals::global, [](void*, wl_registry*, std::uint32_t) {}};
-        wl_registry_add_listener(registry, &listener, this);
+        wl_registry_add_listener(registry_, &listener, this);
         wl_display_roundtrip_queue(connection_, queue_);
         wl_display_roundtrip_queue(connection_, queue_);  // the seat's capabilities, then the keyboard's enter
         qApp->installEventFilter(this);
@@ -173,8 +203,11 @@ private:
         }
     }
 
+    static inline Globals* instance_ = nullptr;
+
     wl_display* connection_ = nullptr;
     wl_event_queue* queue_ = nullptr;
+    wl_registry* registry_ = nullptr;
     org_kde_plasma_shell* plasma_shell_ = nullptr;
     xdg_activation_v1* activation_ = nullptr;
     wl_seat* seat_ = nullptr;

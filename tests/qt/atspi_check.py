@@ -31,7 +31,7 @@ MAIN_CONTROLS = [
     ("push button", "Dial", ENABLED),
     ("push button", "Hang Up", DISABLED),
     ("push button", "Add To Friends", ENABLED),
-    ("frame", "Video", ENABLED),
+    ("panel", "Video", ENABLED),
     ("push button", "Connect", ENABLED),
     ("push button", "Disconnect", DISABLED),
     ("push button", "Listen", ENABLED),
@@ -49,7 +49,7 @@ DESCRIPTION = (
     "We hope you enjoy."
 )
 ABOUT_CONTROLS = [
-    ("frame", "Talvane", ENABLED),
+    ("image", "Talvane", ENABLED),
     ("label", "Talvane ", LABEL),
     ("label", "Version 5.01", LABEL),
     ("label", DESCRIPTION, LABEL),
@@ -81,9 +81,16 @@ events = []
 
 def record(event):
     try:
-        events.append((event.type, event.detail1, event.source.getRoleName(), event.source.name))
+        events.append((event.type, event.detail1, role(event.source), event.source.name))
     except Exception:  # the source may be gone already
         events.append((event.type, event.detail1, None, None))
+
+
+def role(accessible):
+    """The role's name, as at-spi2-core names it before 2.56, which calls a push button "button"."""
+    if accessible.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return accessible.getRoleName()
 
 
 def pump(seconds):
@@ -128,7 +135,7 @@ def application(pid):
 def about_item_showing(accessible, depth=0):
     # Frame, menu bar, Help, its popup menu, About.
     for child in children(accessible):
-        if child.getRoleName() == "menu item" and child.name == "About" and "showing" in states(child):
+        if role(child) == "menu item" and child.name == "About" and "showing" in states(child):
             return True
         if depth < 4 and about_item_showing(child, depth + 1):
             return True
@@ -152,7 +159,7 @@ def window(app, name):
 
 
 def client_area(win):
-    return next(c for c in children(win) if c.getRoleName() == "filler")
+    return next(c for c in children(win) if role(c) == "filler")
 
 
 def focused(app):
@@ -160,9 +167,10 @@ def focused(app):
 
     def search(accessible):
         s = states(accessible)
-        if "focused" in s and accessible.getRoleName() not in ("panel", "list item"):
+        # Not the list's item, nor a panel of no name of the toolkit's own: the control itself.
+        if "focused" in s and role(accessible) != "list item" and (role(accessible) != "panel" or accessible.name):
             return accessible
-        if "showing" not in s and accessible.getRoleName() not in ("frame", "dialog", "alert"):
+        if "showing" not in s and role(accessible) not in ("frame", "dialog", "alert"):
             return None
         for child in children(accessible):
             found = search(child)
@@ -177,15 +185,15 @@ def focused(app):
 
 
 def describe(accessible):
-    return f"{accessible.getRoleName()} '{accessible.name}'" if accessible else "nothing"
+    return f"{role(accessible)} '{accessible.name}'" if accessible else "nothing"
 
 
-def check_control(accessible, role, name, expected, where):
+def check_control(accessible, want_role, name, expected, where):
     have, have_not = expected
     got = states(accessible)
     check(
-        accessible.getRoleName() == role and accessible.name == name,
-        f"{where}: {role} '{name}' (got {describe(accessible)})",
+        role(accessible) == want_role and accessible.name == name,
+        f"{where}: {want_role} '{name}' (got {describe(accessible)})",
     )
     check(have <= got and not (have_not & got), f"{where} '{name}': states {sorted(got)}")
 
@@ -202,7 +210,7 @@ def check_list_focus_item(listbox, when):
 
 
 def message_text(box):
-    return [c.name for c in children(box) if c.getRoleName() == "label" and "showing" in states(c)]
+    return [c.name for c in children(box) if role(c) == "label" and "showing" in states(c)]
 
 
 def check_message(app, text, opener):
@@ -212,12 +220,12 @@ def check_message(app, text, opener):
     box = wait_for(lambda: window(app, "Talvane"))
     if not check(box is not None, f"message '{text}' opens"):
         return
-    check(box.getRoleName() == "alert", f"message box role alert (got {box.getRoleName()})")
+    check(role(box) == "alert", f"message box role alert (got {role(box)})")
     labels = message_text(box)
     check(labels == [text], f"message box text {labels}")
     ok = focused(app)
     check(
-        ok is not None and ok.getRoleName() == "push button" and ok.name == "OK" and "is default" in states(ok),
+        ok is not None and role(ok) == "push button" and ok.name == "OK" and "is default" in states(ok),
         f"message box: the focus on its default button OK (got {describe(ok)})",
     )
     check(
@@ -233,19 +241,19 @@ def controls(pid):
     if not check(app is not None, f"program {pid} on the accessibility bus"):
         return
     main = wait_for(lambda: window(app, MAIN))
-    check(main is not None and main.getRoleName() == "frame", f"main window: frame '{MAIN}' (got {describe(main)})")
+    check(main is not None and role(main) == "frame", f"main window: frame '{MAIN}' (got {describe(main)})")
     if main is None:
         return
 
-    menubar = next((c for c in children(main) if c.getRoleName() == "menu bar"), None)
+    menubar = next((c for c in children(main) if role(c) == "menu bar"), None)
     got_menus = [(m.name, [i.name for i in children(m.getChildAtIndex(0))]) for m in children(menubar or main)
-                 if m.getRoleName() == "menu item"]
+                 if role(m) == "menu item"]
     check(got_menus == MAIN_MENUS, f"main window menus {got_menus}")
 
     client = children(client_area(main))
     check(len(client) == len(MAIN_CONTROLS), f"main window: {len(MAIN_CONTROLS)} controls (got {len(client)})")
-    for accessible, (role, name, expected) in zip(client, MAIN_CONTROLS):
-        check_control(accessible, role, name, expected, "main window")
+    for accessible, (want_role, name, expected) in zip(client, MAIN_CONTROLS):
+        check_control(accessible, want_role, name, expected, "main window")
     check("focused" in states(client[0]), "main window opens with the focus in the list")
 
     listbox, combo = client[0], client[11]
@@ -268,13 +276,13 @@ def controls(pid):
     check_list_focus_item(listbox, "back in the list")
 
     # The combo box keeps its name when its text changes; the text is its value.
-    edit = next((c for c in children(combo) if c.getRoleName() == "text"), None)
+    edit = next((c for c in children(combo) if role(c) == "text"), None)
     if check(edit is not None, "the server box has its text field"):
         text = edit.queryText()
         check(text.getText(0, -1) == "Server", f"the server box's text is 'Server' (got '{text.getText(0, -1)}')")
         for _ in range(9):
             key("Tab")
-        wait_for(lambda: focused(app) is not None and focused(app).getRoleName() == "combo box", 3)
+        wait_for(lambda: focused(app) is not None and role(focused(app)) == "combo box", 3)
         got = describe(focused(app))
         check(got == "combo box 'Conference server'", f"Tab to the server box: {got}")
         key("Down")
@@ -291,7 +299,7 @@ def controls(pid):
     events.clear()
     choose_help_about(app)
     about = wait_for(lambda: window(app, ABOUT))
-    check(about is not None and about.getRoleName() == "dialog", f"About box: dialog '{ABOUT}' (got {describe(about)})")
+    check(about is not None and role(about) == "dialog", f"About box: dialog '{ABOUT}' (got {describe(about)})")
     if about is None:
         return
     check(
@@ -300,8 +308,8 @@ def controls(pid):
     )
     client = children(client_area(about))
     check(len(client) == len(ABOUT_CONTROLS), f"About box: {len(ABOUT_CONTROLS)} controls (got {len(client)})")
-    for accessible, (role, name, expected) in zip(client, ABOUT_CONTROLS):
-        check_control(accessible, role, name, expected, "About box")
+    for accessible, (want_role, name, expected) in zip(client, ABOUT_CONTROLS):
+        check_control(accessible, want_role, name, expected, "About box")
     sysinfo = client[-1].queryAction()
     bindings = [sysinfo.getKeyBinding(i) for i in range(sysinfo.nActions)
                 if sysinfo.getName(i) == "Press"]
@@ -322,7 +330,7 @@ def keyboard(pid, x_active):
     if not check(app is not None, f"program {pid} on the accessibility bus"):
         return
     wait_for(lambda: window(app, MAIN))
-    wait_for(lambda: focused(app) is not None and focused(app).getRoleName() == "list", 5)
+    wait_for(lambda: focused(app) is not None and role(focused(app)) == "list", 5)
     cases = [
         # The window, Tabs from its first control to the button, the button, its message, where Tab goes next
         # (past the disabled buttons, round to the first control at the end).

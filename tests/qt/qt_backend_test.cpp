@@ -442,9 +442,9 @@ TEST_F(QtBackend, ControlsWithoutACaptionAreNamedAndEachWindowIsOfItsKind)
     };
     const Named named[] = {
         {main_window, "List1", QAccessible::List, "Contacts"},
-        {main_window, "Picture1", QAccessible::Border, "Video"},
+        {main_window, "Picture1", QAccessible::Pane, "Video"},
         {main_window, "Combo1", QAccessible::ComboBox, "Conference server"},
-        {about_box, "picIcon", QAccessible::Border, "Talvane"},
+        {about_box, "picIcon", QAccessible::Graphic, "Talvane"},
     };
     for (const Named& c : named) {
         SCOPED_TRACE(c.control);
