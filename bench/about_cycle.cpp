@@ -1,6 +1,10 @@
 // Opens and closes the About box many times through the shell, on the real
 // Qt backend (offscreen unless a platform is chosen), and prints the time per
-// cycle and the resident memory after 100 cycles and after 10,000.
+// cycle and the resident memory after 100 cycles and after 10,000. Each close
+// ends with the main window active, as a window manager would leave it, so
+// that a program that hands the keyboard back itself and one that leaves it
+// to the window manager are measured doing the same work (the main window
+// repainted as it becomes active).
 #include <QApplication>
 #include <QWidget>
 
@@ -52,11 +56,23 @@ int main(int argc, char** argv)
     app.show<Form1>();
     settle();
 
-    auto cycle = [&app] {
+    QWidget* main_window = QApplication::activeWindow();
+    if (!main_window) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                main_window = widget;
+    }
+    long handed_back = 0;
+    auto cycle = [&] {
         app.show<Form2>();
         settle();
         app.unload<Form2>();
         settle();
+        if (main_window && QApplication::activeWindow() != main_window) {
+            main_window->activateWindow();
+            settle();
+            ++handed_back;
+        }
     };
 
     for (long i = 0; i < warm; ++i)
@@ -84,6 +100,7 @@ int main(int argc, char** argv)
                 static_cast<double>(rss_end - rss_warm) * 1024.0 / static_cast<double>(cycles - warm));
     std::printf("about_live_widgets_after_%ld %lld\n", warm, static_cast<long long>(widgets_warm));
     std::printf("about_live_widgets_after_%ld %lld\n", cycles, static_cast<long long>(widgets_end));
+    std::printf("about_main_window_activated_by_the_benchmark %ld of %ld cycles\n", handed_back, cycles);
     app.unload<Form1>();
     return 0;
 }

@@ -4,13 +4,14 @@
 # moves and sizes (SetWindowPos, the controls' own included), windows made, icons loaded by the program. Prints
 # counts only; run `bash scripts/bench.sh --only windows` first, which builds both programs.
 #
-#   scripts/bench-calls.sh [TALVANE_EXE]     (default: the benchmark's build of talvane.exe)
+#   scripts/bench-calls.sh [TALVANE_EXE]     (default: the benchmark's talvane.exe, out of the .msi)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 wine_build="$root/build/bench/windows"
-programs=("talvane.exe" "${1:-$wine_build/talvane.exe}" "main window straight on Win32" "$wine_build/floor_win32_form1.exe")
+shipped="$(find "$root/build/bench/msi-content" -iname talvane.exe -print -quit 2>/dev/null || true)"
+programs=("talvane.exe" "${1:-${shipped:-$root/build/bench/msi-content/talvane.exe}}" "main window straight on Win32" "$wine_build/floor_win32_form1.exe")
 for ((i = 1; i < ${#programs[@]}; i += 2)); do
     if [ ! -f "${programs[i]}" ]; then
         echo "bench-calls: no ${programs[i]}: run bash scripts/bench.sh --only windows first" >&2

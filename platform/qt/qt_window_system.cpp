@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,15 +18,31 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/qt/layout_face.h"
 #include "platform/qt/wayland.h"
 #include "platform/qt/widgets.h"
 #include "platform/qt/x11.h"
 
 namespace platform::qt {
+
+// Each picture decoded once in the run: decoding an XPM costs more than the
+// rest of the window that shows it.
+struct Pictures {
+    const QPixmap& operator[](Picture which)
+    {
+        auto found = decoded.find(which);
+        if (found == decoded.end())
+            found = decoded.emplace(which, picture(which)).first;
+        return found->second;
+    }
+
+    std::map<Picture, QPixmap> decoded;
+};
 
 namespace {
 
@@ -38,13 +55,22 @@ QString text(std::string_view view)
 // apart at 96 DPI (195 twips); the larger desktop default would clip
 // captions and the About text, and so would a face of taller lines (Noto
 // Sans' are 15 pixels at 8 points), which is made smaller until its lines fit.
+// The desktop's face at its own size, which the toolkit loads at start
+// anyway, tells which size to try, so that no size is loaded only to be
+// measured.
 QFont layout_font(QFont font, const QWidget& widget, int dpi)
 {
-    if (font.pointSizeF() <= 0 || font.pointSizeF() > 8)
-        font.setPointSizeF(8);
-    const int line = pixels(195, dpi);
-    while (QFontMetrics(font, &widget).height() > line && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    std::optional<FaceLines> known;
+    if (font.pointSizeF() <= 0 || font.pointSizeF() > largest_layout_points) {
+        const QFont as_is(font, &widget);
+        const QFontMetricsF metrics(as_is);
+        known = FaceLines{metrics.ascent(), metrics.descent(), QFontInfo(as_is).pixelSize()};
+    }
+    const double points = fitted_points(font.pointSizeF(), pixels(195, dpi), dpi, known, [&](double size) {
+        font.setPointSizeF(size);
+        return QFontMetrics(font, &widget).height();
+    });
+    font.setPointSizeF(points);
     return font;
 }
 
@@ -71,7 +97,7 @@ protected:
 
 class QtWindow : public Window {
 public:
-    explicit QtWindow(const Layout& layout);
+    QtWindow(const Layout& layout, Pictures& pictures);
     ~QtWindow() override;
 
     void show() override;
@@ -87,7 +113,7 @@ public:
 private:
     void centre();
     void add_menus(const Layout& layout);
-    QWidget* add_control(const Control& control, QWidget* client);
+    QWidget* add_control(const Control& control, QWidget* client, Pictures& pictures);
 
     QPointer<Frame> frame_;
     int dpi_ = 96;
@@ -141,12 +167,12 @@ void Frame::keyPressEvent(QKeyEvent* event)
     target->click();  // may destroy the QtWindow; this widget stays until the loop deletes it
 }
 
-QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar)
+QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar)
 {
     frame_->owner = this;
     frame_->role = layout.border == Border::fixed_dialog ? QAccessible::Dialog : QAccessible::Window;
     frame_->setWindowTitle(text(layout.caption));
-    frame_->setWindowIcon(picture(layout.icon));
+    frame_->setWindowIcon(pictures[layout.icon]);
     dpi_ = dpi_of(*frame_);
     frame_->setFont(layout_font(frame_->font(), *frame_, dpi_));
 
@@ -171,7 +197,7 @@ QtWindow::QtWindow(const Layout& layout) : frame_(new Frame), layout_in_taskbar_
 
     std::vector<std::pair<int, QWidget*>> tab_order;
     for (const Control& control : layout.controls) {
-        QWidget* widget = add_control(control, client);
+        QWidget* widget = add_control(control, client, pictures);
         if (control.tab_index >= 0)
             tab_order.emplace_back(control.tab_index, widget);
     }
@@ -231,7 +257,7 @@ void QtWindow::add_menus(const Layout& layout)
     frame_->layout()->setMenuBar(bar);
 }
 
-QWidget* QtWindow::add_control(const Control& control, QWidget* client)
+QWidget* QtWindow::add_control(const Control& control, QWidget* client, Pictures& pictures)
 {
     QWidget* widget = nullptr;
     switch (control.kind) {
@@ -285,7 +311,7 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client)
         break;
     }
     case ControlKind::picture_box: {
-        auto* box = new PictureBox(picture(control.picture), client);
+        auto* box = new PictureBox(pictures[control.picture], client);
         widget = box;
         break;
     }
@@ -395,11 +421,11 @@ bool can_place_windows()
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-QtWindowSystem::QtWindowSystem()
+QtWindowSystem::QtWindowSystem() : pictures_(std::make_unique<Pictures>())
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);  // the shell ends the run
     QAccessible::installFactory(accessible_interface);
-    QApplication::setWindowIcon(picture(Picture::application_icon));
+    QApplication::setWindowIcon((*pictures_)[Picture::application_icon]);
 }
 
 QtWindowSystem::~QtWindowSystem()
@@ -409,7 +435,7 @@ QtWindowSystem::~QtWindowSystem()
 
 std::unique_ptr<Window> QtWindowSystem::create_window(const Layout& layout)
 {
-    return std::make_unique<QtWindow>(layout);
+    return std::make_unique<QtWindow>(layout, *pictures_);
 }
 
 void QtWindowSystem::message_box(std::string_view caption, std::string_view message)

@@ -41,6 +41,8 @@ int dpi_of(const QWidget& widget);
 // False where the compositor alone places windows (Wayland).
 bool can_place_windows();
 
+struct Pictures;
+
 // Needs a QApplication that outlives it.
 class QtWindowSystem : public WindowSystem {
 public:
@@ -53,6 +55,7 @@ public:
     void quit() override;
 
 private:
+    std::unique_ptr<Pictures> pictures_;
     bool running_ = false;
     bool quit_requested_ = false;
 };
