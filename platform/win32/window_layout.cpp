@@ -28,11 +28,8 @@ void Win32Window::use_dpi_resources()
 
 int Win32Window::picture_size() const
 {
-    return scale(32, dpi_, USER_DEFAULT_SCREEN_DPI);
+    return platform::picture_pixels_at_dpi(32, static_cast<int>(dpi_));
 }
-
-// The 2-pixel edge of 96 DPI in twips.
-constexpr int edge_twips = 2 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI;
 
 // A picture box that sizes itself holds the 32-pixel picture of 96 DPI and
 // its edge on each side.
@@ -40,18 +37,15 @@ RECT Win32Window::picture_box_twips(const platform::Control& control, bool with_
 {
     int width = control.width, height = control.height;
     if (control.auto_size && with_picture)
-        width = height = 32 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI + 2 * edge_twips;
+        width = height = platform::fitted_picture_box_twips(32);
     return {control.left, control.top, control.left + width, control.top + height};
 }
 
-// The box and each side of its edge are placed in twips, as the controls
-// are, so that they add up: at 120 DPI a 45-pixel box holds 3 pixels of
-// edge, the 40-pixel picture and 2 of edge.
-PictureEdge Win32Window::picture_edge(const platform::Control& control, bool with_picture) const
+platform::PictureBoxPixels Win32Window::picture_box_pixels(const platform::Control& control,
+                                                           bool with_picture) const
 {
     const RECT box = picture_box_twips(control, with_picture);
-    const auto trailing = [this](int twips) { return to_pixels(twips, dpi_) - to_pixels(twips - edge_twips, dpi_); };
-    return {to_pixels(edge_twips, dpi_), trailing(box.right - box.left), trailing(box.bottom - box.top)};
+    return platform::picture_box_pixels(box.right - box.left, box.bottom - box.top, static_cast<int>(dpi_));
 }
 
 // A combo box's window reaches down over its list of eight lines.
@@ -60,9 +54,9 @@ RECT Win32Window::control_rect(const platform::Control& control, bool with_pictu
     int width = to_pixels(control.width, dpi_);
     int height = to_pixels(control.height, dpi_);
     if (control.kind == ControlKind::picture_box) {
-        const RECT box = picture_box_twips(control, with_picture);
-        width = to_pixels(box.right - box.left, dpi_);
-        height = to_pixels(box.bottom - box.top, dpi_);
+        const platform::PictureBoxPixels box = picture_box_pixels(control, with_picture);
+        width = box.width;
+        height = box.height;
     }
     if (control.kind == ControlKind::combo_box)
         height *= 1 + 8;
@@ -114,7 +108,7 @@ void Win32Window::lay_out()
         if (control.kind == ControlKind::picture_box) {
             picture = shared_picture(control.picture, picture_size());
             SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
-            set_picture_edge(placed.hwnd, picture_edge(control, picture != nullptr));
+            set_picture_edge(placed.hwnd, picture_box_pixels(control, picture != nullptr).edge);
             frame_changed = SWP_FRAMECHANGED;
             InvalidateRect(placed.hwnd, nullptr, TRUE);
         }
