@@ -1,5 +1,6 @@
 // What the Win32 window system makes of the layouts, seen through the
 // windows' own styles and sizes: borders, boxes, control classes, DPI.
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <span>
@@ -389,16 +390,29 @@ TEST_F(WindowTest, LinesAtTheSystemDpi)
             ASSERT_NE(line, nullptr);
             const COLORREF ink = line->colour ? RGB(line->colour->red, line->colour->green, line->colour->blue)
                                               : GetSysColor(COLOR_WINDOWTEXT);
-            const auto at = [&](int across) {
-                return row.vertical ? printed.at(across, size.height / 2) : printed.at(size.width / 2, across);
+            const auto at = [&](int across, int along) {
+                return row.vertical ? printed.at(across, along) : printed.at(along, across);
             };
             const layout_pixels::Band band = row.at[column];
+            const int length = row.vertical ? size.height : size.width;
             for (int i = 0; i < band.width; ++i)
-                EXPECT_EQ(at(band.first + i), ink) << "pixel " << band.first + i;
+                EXPECT_EQ(at(band.first + i, length / 2), ink) << "pixel " << band.first + i;
             if (band.first > 0) {
-                EXPECT_NE(at(band.first - 1), ink) << "pixel " << band.first - 1 << ", before the line";
+                EXPECT_NE(at(band.first - 1, length / 2), ink) << "pixel " << band.first - 1 << ", before the line";
             }
-            EXPECT_NE(at(band.first + band.width), ink) << "pixel " << band.first + band.width << ", after the line";
+            EXPECT_NE(at(band.first + band.width, length / 2), ink)
+                << "pixel " << band.first + band.width << ", after the line";
+            // Its ends, where they fall inside the window.
+            const layout_pixels::Run run = row.along[column];
+            EXPECT_EQ(at(band.first, run.first), ink) << "first end at " << run.first;
+            if (run.first > 0) {
+                EXPECT_NE(at(band.first, run.first - 1), ink) << "before the first end, at " << run.first - 1;
+            }
+            const int last = std::min(run.end, length) - 1;
+            EXPECT_EQ(at(band.first, last), ink) << "last pixel at " << last;
+            if (run.end < length) {
+                EXPECT_NE(at(band.first, run.end), ink) << "past the second end, at " << run.end;
+            }
         }
     }
 }
