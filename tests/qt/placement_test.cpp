@@ -1,5 +1,5 @@
 // The Qt backend's choices made before any window exists: which platform
-// plugin to ask Qt for, and where an X11 window goes so that its frame is
+// plugin to ask Qt for, whether Qt or the layout takes the screen's scale, and where an X11 window goes so that its frame is
 // centred. The frames are those that openbox 3.6, xfwm4 4.18, mutter 43 and
 // KWin 5.27 add to a 505x353 window; every expected position is worked out
 // by hand.
@@ -42,6 +42,35 @@ TEST(PlatformChoice, X11WhereverThereIsAnXServerAndWhatTheUserSetsAlways)
         SCOPED_TRACE(testing::Message() << "QT_QPA_PLATFORM=" << (c.qt_qpa_platform ? c.qt_qpa_platform : "(unset)")
                                         << " DISPLAY=" << (c.display ? c.display : "(unset)"));
         EXPECT_EQ(platform_for(c.qt_qpa_platform, c.display), c.expected);
+    }
+}
+
+TEST(PlatformChoice, TheLayoutTakesTheScaleWhereQtWouldTakeItFromTheDpi)
+{
+    struct Case {
+        const char* qt_qpa_platform;
+        const char* display;
+        bool scaling_set;
+        bool expected;
+    };
+    const Case cases[] = {
+        // X11 first, whether chosen for the user or by the user.
+        {nullptr, ":0", false, true},
+        {"xcb", ":0", false, true},
+        {"offscreen", nullptr, false, true},
+        // Wayland's scale is the compositor's.
+        {nullptr, nullptr, false, false},
+        {"wayland", ":0", false, false},
+        {"wayland-egl", ":0", false, false},
+        // Scaling the user asks of Qt stays Qt's.
+        {nullptr, ":0", true, false},
+        {"xcb", ":0", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "QT_QPA_PLATFORM=" << (c.qt_qpa_platform ? c.qt_qpa_platform : "(unset)")
+                                        << " DISPLAY=" << (c.display ? c.display : "(unset)")
+                                        << (c.scaling_set ? ", with Qt's scaling set" : ""));
+        EXPECT_EQ(platform::qt::scale_in_layout(c.qt_qpa_platform, c.display, c.scaling_set), c.expected);
     }
 }
 
