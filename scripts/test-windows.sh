@@ -29,6 +29,27 @@ for dpi in 120 144 168 192; do
         -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
 done
 
+# At 216 and 240 DPI the main window (1263 x 838 pixels inside its frame at 240) is larger than the screen of
+# Wine's null driver, which holds it to the screen (a client area of 1034 x 686 at 240): those DPIs on Wine's X11
+# driver, on a larger Xvfb screen.
+echo "test-windows: window tests at 216 and 240 DPI on X11"
+remove_prefix
+. scripts/xvfb-lib.sh
+XVFB_SCREEN=2560x1600x24 start_xvfb
+trap 'remove_prefix; stop_xvfb' EXIT
+make_prefix x11
+"$WINESERVER" -p
+"$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+for dpi in 216 240; do
+    echo "test-windows: window tests at $dpi DPI"
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -j 1 \
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
+done
+remove_prefix
+stop_xvfb
+trap remove_prefix EXIT
+
 # The accessibility tests again with Wine's X11 driver on a private Xvfb: with no window manager, where Wine
 # alone must give the keyboard back after a message box, and under openbox managing the windows, which picks the
 # window that gets the keyboard when a box closes. Needs: xvfb x11-utils openbox.
