@@ -26,7 +26,7 @@ for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
     "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
 done
 
 # At 216 and 240 DPI the main window (1263 x 838 pixels inside its frame at 240) is larger than the screen of
@@ -44,7 +44,7 @@ for dpi in 216 240; do
     echo "test-windows: window tests at $dpi DPI"
     "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -j 1 \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
 done
 remove_prefix
 stop_xvfb

@@ -137,6 +137,7 @@ private:
     bool fit_frame(bool sized);
     void lay_out();
     static void fit_combo_field(HWND combo, int height);
+    static void fit_combo_height(HWND combo, int height);
     void centre();
     void remove_from_taskbar();
     void paint_lines(HDC dc);

@@ -123,9 +123,92 @@ void Win32Window::lay_out()
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+namespace {
+
+// A combo box whose edit field has been moved down to centre its text; the
+// box paints the strip left above the field, which it would not.
+struct CentredField {
+    WNDPROC previous;
+    RECT strip;
+};
+
+constexpr wchar_t centred_field_property[] = L"TalvaneCentredField";
+
+LRESULT CALLBACK centred_field_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* field = static_cast<CentredField*>(GetPropW(hwnd, centred_field_property));
+    if (!field)
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    const WNDPROC previous = field->previous;
+    switch (message) {
+    case WM_NCDESTROY:
+        RemovePropW(hwnd, centred_field_property);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        delete field;
+        break;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        const LRESULT result = CallWindowProcW(previous, hwnd, message, wparam, lparam);
+        HDC dc = message == WM_PAINT ? GetDC(hwnd) : reinterpret_cast<HDC>(wparam);
+        FillRect(dc, &field->strip, GetSysColorBrush(COLOR_WINDOW));
+        if (message == WM_PAINT)
+            ReleaseDC(hwnd, dc);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(previous, hwnd, message, wparam, lparam);
+}
+
+// A single-line edit field draws its text at its top: with the field as
+// high as the layout's combo box, the text sat 9 pixels below the box's top
+// and 25 above its bottom at 240 DPI. The field is moved down and made as
+// high as its font's lines, in the middle of the room the box gives it.
+void centre_combo_text(HWND combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(combo, &info) || !info.hwndItem)
+        return;
+    RECT room = info.rcItem;
+    HDC dc = GetDC(info.hwndItem);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(info.hwndItem, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    const bool measured = GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(info.hwndItem, dc);
+    const int line = static_cast<int>(metrics.tmHeight);
+    if (!measured || line <= 0 || line >= room.bottom - room.top)
+        return;
+    const int top = room.top + (room.bottom - room.top - line) / 2;
+    SetWindowPos(info.hwndItem, nullptr, room.left, top, room.right - room.left, room.bottom - top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    auto* field = static_cast<CentredField*>(GetPropW(combo, centred_field_property));
+    if (!field) {
+        field = new CentredField{nullptr, {}};
+        if (!SetPropW(combo, centred_field_property, field)) {
+            delete field;
+            return;
+        }
+        field->previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(centred_field_proc)));
+    }
+    field->strip = {room.left, room.top, room.right, top};
+    InvalidateRect(combo, nullptr, TRUE);
+}
+
+}  // namespace
+
 // The closed combo box is as high as its field, which the font decides;
-// the field is made to give the layout's height.
+// the field is made to give the layout's height, with its text centred.
 void Win32Window::fit_combo_field(HWND combo, int height)
+{
+    fit_combo_height(combo, height);
+    centre_combo_text(combo);
+}
+
+void Win32Window::fit_combo_height(HWND combo, int height)
 {
     // Some versions answer CB_GETITEMHEIGHT with more than they were
     // given, so the field is steered by the height it gives the box.

@@ -417,6 +417,45 @@ TEST_F(WindowTest, LinesAtTheSystemDpi)
     }
 }
 
+// The combo box's closed field as drawn: "Server" centred in it, as far
+// from its top as from its bottom (within the pixel or two by which a face's
+// capitals sit off the middle of its lines). At 240 DPI it sat 9 pixels below
+// the field's top and 25 above its bottom, 5 and 8 at 96.
+TEST_F(WindowTest, TheComboBoxTextCentredInItsField)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    HWND hwnd = find_window(L"Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    HWND combo = platform::win32::find_control(hwnd, "Combo1");
+    ASSERT_NE(combo, nullptr);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    ASSERT_NE(info.hwndItem, nullptr);
+    RECT field, edit;
+    GetWindowRect(combo, &field);
+    GetWindowRect(info.hwndItem, &edit);
+    const int height = field.bottom - field.top;
+
+    // The rows of the text's ink, from the edit field as it prints itself.
+    const PrintedClient text(info.hwndItem);
+    const COLORREF paper = text.at(0, 0);
+    const SIZE inside = client_size(info.hwndItem);
+    int first = -1, last = -1;
+    for (int y = 0; y < inside.cy; ++y)
+        for (int x = 0; x < inside.cx; ++x)
+            if (text.at(x, y) != paper) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "no text drawn";
+    const int above = edit.top - field.top + first, below = field.bottom - (edit.top + last + 1);
+    EXPECT_LE(std::abs(above - below), 2) << "the text " << above << " pixels below the field's top and " << below
+                                          << " above its bottom, in a field " << height << " high";
+}
+
 TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
 {
     auto window = windows.create_window(form2_layout::layout);
