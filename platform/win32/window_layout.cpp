@@ -41,8 +41,7 @@ RECT Win32Window::picture_box_twips(const platform::Control& control, bool with_
     return {control.left, control.top, control.left + width, control.top + height};
 }
 
-platform::PictureBoxPixels Win32Window::picture_box_pixels(const platform::Control& control,
-                                                           bool with_picture) const
+platform::PictureBoxPixels Win32Window::picture_box_pixels(const platform::Control& control, bool with_picture) const
 {
     const RECT box = picture_box_twips(control, with_picture);
     return platform::picture_box_pixels(box.right - box.left, box.bottom - box.top, static_cast<int>(dpi_));

@@ -33,6 +33,7 @@ struct RoundingCase {
 
 TEST(PixelsAtDpi, HalvesGoAwayFromZero)
 {
+    // clang-format off
     const RoundingCase cases[] = {
         {1440, 96, 96},
         {15, 96, 1},
@@ -46,6 +47,7 @@ TEST(PixelsAtDpi, HalvesGoAwayFromZero)
         {-7, 96, 0},
         {0, 240, 0},
     };
+    // clang-format on
     for (const RoundingCase& c : cases)
         EXPECT_EQ(platform::pixels_at_dpi(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi << " DPI";
 }
@@ -65,9 +67,9 @@ struct PictureCase {
 TEST(PictureBox, ThePictureGrowsAsTwipsDo)
 {
     const PictureCase cases[] = {
-        {32, 96, 32}, {32, 120, 40}, {32, 144, 48}, {32, 168, 56}, {32, 192, 64}, {32, 216, 72}, {32, 240, 80},
-        {15, 120, 19},  // 18.75
-        {3, 144, 5},    // 4.5
+        {32, 96, 32},  {32, 120, 40}, {32, 144, 48}, {32, 168, 56},
+        {32, 192, 64}, {32, 216, 72}, {32, 240, 80}, {15, 120, 19},  // 18.75
+        {3, 144, 5},                                                 // 4.5
     };
     for (const PictureCase& c : cases)
         EXPECT_EQ(platform::picture_pixels_at_dpi(c.pixels_at_96, c.dpi), c.pixels)

@@ -1,5 +1,5 @@
 // The Qt backend's choices made before any window exists: which platform
-// plugin to ask Qt for, whether Qt or the layout takes the screen's scale, and where an X11 window goes so that its frame is
+// plugin to ask Qt for, and where an X11 window goes so that its frame is
 // centred. The frames are those that openbox 3.6, xfwm4 4.18, mutter 43 and
 // KWin 5.27 add to a 505x353 window; every expected position is worked out
 // by hand.

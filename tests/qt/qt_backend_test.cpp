@@ -349,7 +349,8 @@ TEST_P(Windows, LinesAtTheLogicalDpi)
         for (int i = 0; i < band.width; ++i)
             EXPECT_EQ(at((band.first + i) * scale, middle), ink.name()) << "pixel " << band.first + i;
         if (band.first > 0) {
-            EXPECT_NE(at(band.first * scale - 1, middle), ink.name()) << "pixel " << band.first - 1 << ", before the line";
+            EXPECT_NE(at(band.first * scale - 1, middle), ink.name())
+                << "pixel " << band.first - 1 << ", before the line";
         }
         EXPECT_NE(at((band.first + band.width) * scale, middle), ink.name())
             << "pixel " << band.first + band.width << ", after the line";
@@ -373,7 +374,8 @@ TEST_P(Windows, LinesAtTheLogicalDpi)
 // of it where QT_SCALE_FACTOR sets one.
 int expected_device_dpi()
 {
-    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     return qRound(expected_dpi() * scale);
 }
 
@@ -406,21 +408,22 @@ TEST_P(Windows, ControlsDrawnToThePixelsOfTheScreen)
         GTEST_SKIP() << "Qt scales here by a factor the program leaves to it (QT_SCALE_FACTOR, or the compositor's), "
                         "placing the controls in whole pixels of 96 DPI; their places are checked in those";
     const int dpi = qRound(frame->logicalDpiX() * frame->devicePixelRatioF());
-    ASSERT_EQ(dpi, expected_device_dpi()) << "logical DPI " << frame->logicalDpiX() << " at scale "
-                                          << frame->devicePixelRatioF();
+    ASSERT_EQ(dpi, expected_device_dpi())
+        << "logical DPI " << frame->logicalDpiX() << " at scale " << frame->devicePixelRatioF();
     const int column = layout_pixels::column(dpi);
     ASSERT_GE(column, 0) << "no pixels worked out for " << dpi << " DPI";
     auto* client = frame->findChild<platform::qt::ClientArea*>();
     ASSERT_NE(client, nullptr);
     const QImage image = shown_client_area(frame, client);
-    const layout_pixels::Size size = (GetParam().layout == &form1_layout::layout ? layout_pixels::main_client
-                                                                                 : layout_pixels::about_client)[column];
+    const layout_pixels::Size size =
+        (GetParam().layout == &form1_layout::layout ? layout_pixels::main_client : layout_pixels::about_client)[column];
     EXPECT_EQ(image.size(), QSize(size.width, size.height));
     const std::string background = client->palette().color(QPalette::Window).name().toStdString();
     const auto at = [&](int x, int y) { return image.pixelColor(x, y).name().toStdString(); };
     const std::span<const layout_pixels::ControlRow> rows =
-        GetParam().layout == &form1_layout::layout ? std::span<const layout_pixels::ControlRow>(layout_pixels::main_controls)
-                                                   : std::span<const layout_pixels::ControlRow>(layout_pixels::about_controls);
+        GetParam().layout == &form1_layout::layout
+            ? std::span<const layout_pixels::ControlRow>(layout_pixels::main_controls)
+            : std::span<const layout_pixels::ControlRow>(layout_pixels::about_controls);
     int outlined = 0;
     for (const layout_pixels::ControlRow& row : rows) {
         SCOPED_TRACE(std::string(row.name));
