@@ -14,20 +14,36 @@ cmake --build --preset windows
 trap remove_prefix EXIT
 make_prefix null
 
-# The prefix's wineserver and services stay up for the whole run, so that no test (nor the listing of the
-# tests, which has a short time limit) waits for them to start.
-"$WINESERVER" -p
-"$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+keep_server_up
 ctest --preset windows "$@"
 
-# The window tests again with the prefix's DPI raised: Wine takes it from LogPixels when a program starts.
-# Only the tests that depend on the DPI.
+# The window tests again with the prefix's DPI raised. Only the tests that depend on the DPI.
 for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
-    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    set_dpi "$dpi"
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
 done
+
+# At 216 and 240 DPI the main window (1263 x 838 pixels inside its frame at 240) is larger than the screen of
+# Wine's null driver, which holds it to the screen (a client area of 1034 x 686 at 240): those DPIs on Wine's X11
+# driver, on a larger Xvfb screen.
+echo "test-windows: window tests at 216 and 240 DPI on X11"
+remove_prefix
+. scripts/xvfb-lib.sh
+XVFB_SCREEN=2560x1600x24 start_xvfb
+trap 'remove_prefix; stop_xvfb' EXIT
+make_prefix x11
+keep_server_up
+for dpi in 216 240; do
+    echo "test-windows: window tests at $dpi DPI"
+    set_dpi "$dpi"
+    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -j 1 \
+        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
+done
+remove_prefix
+stop_xvfb
+trap remove_prefix EXIT
 
 # The accessibility tests again with Wine's X11 driver on a private Xvfb: with no window manager, where Wine
 # alone must give the keyboard back after a message box, and under openbox managing the windows, which picks the

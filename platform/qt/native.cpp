@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/layout_scale.h"
 #include "platform/qt/platform_choice.h"
 
 #include "platform/posix/hive_registry.h"
@@ -38,6 +39,7 @@ struct Native::State {
                      platform.empty() ? nullptr : platform_option, platform.empty() ? nullptr : platform.data(),
                      nullptr};
     int argc = platform.empty() ? 1 : 3;
+    qt::LayoutScale scale;
     QApplication application{argc, argv};
 
     qt::QtWindowSystem windows;
@@ -49,6 +51,7 @@ struct Native::State {
 
 Native::Native() : state_(std::make_unique<State>())
 {
+    state_->scale.application_made();
     // The desktop entry's name, whatever the executable is called: Wayland's
     // app_id comes from the one, X11's window class from the other, and task
     // bars match them against the entry.

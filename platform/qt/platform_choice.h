@@ -21,4 +21,20 @@ constexpr std::string_view platform_for(const char* qt_qpa_platform, const char*
     return "wayland";
 }
 
+// Whether the program takes the screen's scale into its layout itself, with
+// Qt's own high-DPI scaling off: then every twip lands on the pixel it gives at
+// the screen's DPI (Xft.dpi on X11), as on Windows. Qt's scaling places
+// widgets in whole pixels of 96 DPI, which a factor such as 2.5 makes half
+// pixels, and even at 2 it draws List1's frame a pixel short on its far
+// sides. Wayland's scale is the compositor's, and stays Qt's; so does any
+// scaling the user sets for Qt (`scaling_set` by the user).
+constexpr bool scale_in_layout(const char* qt_qpa_platform, const char* display, bool scaling_set)
+{
+    if (scaling_set)
+        return false;
+    const std::string_view chosen =
+        qt_qpa_platform && *qt_qpa_platform ? std::string_view(qt_qpa_platform) : platform_for(nullptr, display);
+    return !chosen.starts_with("wayland");
+}
+
 }  // namespace platform::qt

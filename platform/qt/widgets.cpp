@@ -103,29 +103,26 @@ PictureBox::PictureBox(QPixmap picture, QWidget* parent) : QFrame(parent), pictu
 
 QSize PictureBox::fitted_twips() const
 {
-    const QSize inner = picture_.deviceIndependentSize().toSize() * (twips_per_inch / 96);
-    return inner + QSize(2 * edge_twips, 2 * edge_twips);
+    const QSize design = picture_.deviceIndependentSize().toSize();
+    return {fitted_picture_box_twips(design.width()), fitted_picture_box_twips(design.height())};
 }
 
 void PictureBox::place(QRect twips, int dpi)
 {
-    setGeometry(pixels(twips.x(), dpi), pixels(twips.y(), dpi), pixels(twips.width(), dpi),
-                pixels(twips.height(), dpi));
-    const int leading = pixels(edge_twips, dpi);
-    setContentsMargins(leading, leading, pixels(twips.width(), dpi) - pixels(twips.width() - edge_twips, dpi),
-                       pixels(twips.height(), dpi) - pixels(twips.height() - edge_twips, dpi));
+    const PictureBoxPixels box = picture_box_pixels(twips.width(), twips.height(), dpi);
+    setGeometry(pixels(twips.x(), dpi), pixels(twips.y(), dpi), box.width, box.height);
+    setContentsMargins(box.edge.left, box.edge.top, box.edge.right, box.edge.bottom);
+    outer_band_ = QMargins(box.outer_band.left, box.outer_band.top, box.outer_band.right, box.outer_band.bottom);
     const QSize design = picture_.deviceIndependentSize().toSize();
-    picture_size_ = QSize(design_pixels(design.width(), dpi), design_pixels(design.height(), dpi));
+    picture_size_ = QSize(picture_pixels_at_dpi(design.width(), dpi), picture_pixels_at_dpi(design.height(), dpi));
 }
 
-// The sunken edge of WinPanel whatever the style, in two bands, the outer one
-// taking the odd pixel: dark over light outside, shadow over midlight inside.
+// The sunken edge of WinPanel whatever the style: dark over light outside,
+// shadow over midlight inside.
 void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QMargins edge = contentsMargins();
-    const auto half = [](int pixels) { return (pixels + 1) / 2; };
-    const QMargins outer(half(edge.left()), half(edge.top()), half(edge.right()), half(edge.bottom()));
     const auto band = [&](const QMargins& inset, const QMargins& thickness, const QColor& top_left,
                           const QColor& bottom_right) {
         const QRect r = rect().marginsRemoved(inset);
@@ -134,8 +131,8 @@ void PictureBox::paintEvent(QPaintEvent*)
         painter.fillRect(r.left(), r.top(), r.width(), thickness.top(), top_left);
         painter.fillRect(r.left(), r.top(), thickness.left(), r.height(), top_left);
     };
-    band({}, outer, palette().color(QPalette::Dark), palette().color(QPalette::Light));
-    band(outer, edge - outer, palette().color(QPalette::Shadow), palette().color(QPalette::Midlight));
+    band({}, outer_band_, palette().color(QPalette::Dark), palette().color(QPalette::Light));
+    band(outer_band_, edge - outer_band_, palette().color(QPalette::Shadow), palette().color(QPalette::Midlight));
     if (!picture_.isNull())
         painter.drawPixmap(QRect(contentsRect().topLeft(), picture_size_), picture_);
 }

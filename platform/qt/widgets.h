@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "platform/picture_box_edge.h"
 #include "platform/window_system.h"
 
 namespace platform::qt {
@@ -44,18 +45,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A picture inside a sunken edge of 2 pixels of the 96-DPI design, both
-// scaled to the window's logical DPI. The box and each side of its edge are
-// placed in twips, as the other controls are, so that box, edge and picture
-// add up at any DPI: at 120 DPI the About box's 45-pixel box holds its
-// 40-pixel picture with 3 pixels of edge left of and above it, 2 right and
-// below.
+// A picture inside the sunken edge of picture_box_edge.h, both scaled to the
+// window's logical DPI.
 class PictureBox : public QFrame {
     Q_OBJECT
 
 public:
-    static constexpr int edge_twips = 2 * twips_per_inch / 96;
-
     PictureBox(QPixmap picture, QWidget* parent);
 
     const QPixmap& picture() const { return picture_; }
@@ -69,6 +64,7 @@ protected:
 private:
     QPixmap picture_;
     QSize picture_size_;
+    QMargins outer_band_;
 };
 
 // An editable combo box as Qt's own interface presents it (its drop-down

@@ -11,25 +11,24 @@ namespace {
 RECT picture_edge(HWND hwnd)
 {
     const auto side = [hwnd](int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); };
-    const LONG leading = side(picture_edge_leading_index);
-    return {leading, leading, side(picture_edge_right_index), side(picture_edge_bottom_index)};
+    return {side(picture_edge_indexes[0]), side(picture_edge_indexes[1]), side(picture_edge_indexes[2]),
+            side(picture_edge_indexes[3])};
 }
 
 // Two bands, as a sunken client edge: shadow over highlight outside, dark
-// shadow over light inside. On a side with an odd number of pixels the
-// outer band takes the odd one.
+// shadow over light inside.
 void paint_picture_edge(HWND hwnd, HDC dc)
 {
     const RECT edge = picture_edge(hwnd);
     RECT window;
     GetWindowRect(hwnd, &window);
     const int width = window.right - window.left, height = window.bottom - window.top;
-    const auto half = [](LONG pixels) { return (pixels + 1) / 2; };
-    const RECT outer{half(edge.left), half(edge.top), half(edge.right), half(edge.bottom)};
+    const platform::Sides band = platform::outer_band_of({edge.left, edge.top, edge.right, edge.bottom});
+    const RECT outer{band.left, band.top, band.right, band.bottom};
     const RECT inner{edge.left - outer.left, edge.top - outer.top, edge.right - outer.right,
                      edge.bottom - outer.bottom};
     // `inset` and `thickness` are per side, as margins.
-    auto band = [&](const RECT& inset, const RECT& thickness, int top_left, int bottom_right) {
+    auto paint_band = [&](const RECT& inset, const RECT& thickness, int top_left, int bottom_right) {
         const LONG l = inset.left, t = inset.top, r = width - inset.right, b = height - inset.bottom;
         const RECT top{l, t, r, t + thickness.top};
         const RECT left{l, t, l + thickness.left, b};
@@ -40,17 +39,17 @@ void paint_picture_edge(HWND hwnd, HDC dc)
         FillRect(dc, &top, GetSysColorBrush(top_left));
         FillRect(dc, &left, GetSysColorBrush(top_left));
     };
-    band({0, 0, 0, 0}, outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
-    band(outer, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    paint_band({0, 0, 0, 0}, outer, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    paint_band(outer, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
 }
 
 }  // namespace
 
-void set_picture_edge(HWND picture_box, PictureEdge edge)
+void set_picture_edge(HWND picture_box, const platform::Sides& edge)
 {
-    SetWindowLongPtrW(picture_box, picture_edge_leading_index, edge.leading);
-    SetWindowLongPtrW(picture_box, picture_edge_right_index, edge.right);
-    SetWindowLongPtrW(picture_box, picture_edge_bottom_index, edge.bottom);
+    const int sides[] = {edge.left, edge.top, edge.right, edge.bottom};
+    for (int i = 0; i < 4; ++i)
+        SetWindowLongPtrW(picture_box, picture_edge_indexes[i], sides[i]);
 }
 
 LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)

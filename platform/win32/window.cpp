@@ -213,7 +213,7 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
     PictureBoxStart picture;
     if (control.kind == ControlKind::picture_box) {
         picture.picture = shared_picture(control.picture, picture_size());
-        picture.edge = picture_edge(control, picture.picture != nullptr);
+        picture.edge = picture_box_pixels(control, picture.picture != nullptr).edge;
     }
     const RECT place = control_rect(control, picture.picture != nullptr);
     HWND hwnd =

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/picture_box_edge.h"
 #include "platform/win32/win32_backend.h"
 
 namespace platform::win32 {
@@ -18,12 +19,9 @@ inline constexpr UINT first_menu_id = 1000;
 // The notification a picture box sends its parent when it takes the focus.
 inline constexpr WORD picture_set_focus = 0x7001;
 // The picture box's sunken edge, in pixels, is kept in its window's extra
-// bytes: the left and top side at the first index, the right and the bottom
-// side at the next two.
-inline constexpr int picture_edge_leading_index = 0;
-inline constexpr int picture_edge_right_index = sizeof(LONG_PTR);
-inline constexpr int picture_edge_bottom_index = 2 * sizeof(LONG_PTR);
-inline constexpr int picture_extra_bytes = 3 * sizeof(LONG_PTR);
+// bytes: the left, top, right and bottom side at these indexes.
+inline constexpr int picture_edge_indexes[] = {0, sizeof(LONG_PTR), 2 * sizeof(LONG_PTR), 3 * sizeof(LONG_PTR)};
+inline constexpr int picture_extra_bytes = 4 * sizeof(LONG_PTR);
 
 inline HINSTANCE module()
 {
@@ -82,19 +80,13 @@ HICON shared_picture(platform::Picture picture, int size);
 
 // What a picture box is made with: its first frame is then already the
 // right one.
-// The sunken edge of a picture box, in pixels: the left and top side, the
-// right side and the bottom side.
-struct PictureEdge {
-    int leading = 0, right = 0, bottom = 0;
-};
-
 struct PictureBoxStart {
     HICON picture = nullptr;
-    PictureEdge edge;
+    platform::Sides edge;
 };
 
 // picture_box.cpp: a new edge for a picture box, as on WM_DPICHANGED.
-void set_picture_edge(HWND picture_box, PictureEdge edge);
+void set_picture_edge(HWND picture_box, const platform::Sides& edge);
 
 struct PlacedControl {
     const platform::Control* layout;
@@ -139,12 +131,13 @@ private:
     void use_dpi_resources();
     int picture_size() const;
     RECT picture_box_twips(const platform::Control& control, bool with_picture) const;
-    PictureEdge picture_edge(const platform::Control& control, bool with_picture) const;
+    platform::PictureBoxPixels picture_box_pixels(const platform::Control& control, bool with_picture) const;
     RECT control_rect(const platform::Control& control, bool with_picture) const;
     SIZE frame_size() const;
     bool fit_frame(bool sized);
     void lay_out();
     static void fit_combo_field(HWND combo, int height);
+    static void fit_combo_height(HWND combo, int height);
     void centre();
     void remove_from_taskbar();
     void paint_lines(HDC dc);

@@ -28,11 +28,8 @@ void Win32Window::use_dpi_resources()
 
 int Win32Window::picture_size() const
 {
-    return scale(32, dpi_, USER_DEFAULT_SCREEN_DPI);
+    return platform::picture_pixels_at_dpi(32, static_cast<int>(dpi_));
 }
-
-// The 2-pixel edge of 96 DPI in twips.
-constexpr int edge_twips = 2 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI;
 
 // A picture box that sizes itself holds the 32-pixel picture of 96 DPI and
 // its edge on each side.
@@ -40,18 +37,14 @@ RECT Win32Window::picture_box_twips(const platform::Control& control, bool with_
 {
     int width = control.width, height = control.height;
     if (control.auto_size && with_picture)
-        width = height = 32 * platform::twips_per_inch / USER_DEFAULT_SCREEN_DPI + 2 * edge_twips;
+        width = height = platform::fitted_picture_box_twips(32);
     return {control.left, control.top, control.left + width, control.top + height};
 }
 
-// The box and each side of its edge are placed in twips, as the controls
-// are, so that they add up: at 120 DPI a 45-pixel box holds 3 pixels of
-// edge, the 40-pixel picture and 2 of edge.
-PictureEdge Win32Window::picture_edge(const platform::Control& control, bool with_picture) const
+platform::PictureBoxPixels Win32Window::picture_box_pixels(const platform::Control& control, bool with_picture) const
 {
     const RECT box = picture_box_twips(control, with_picture);
-    const auto trailing = [this](int twips) { return to_pixels(twips, dpi_) - to_pixels(twips - edge_twips, dpi_); };
-    return {to_pixels(edge_twips, dpi_), trailing(box.right - box.left), trailing(box.bottom - box.top)};
+    return platform::picture_box_pixels(box.right - box.left, box.bottom - box.top, static_cast<int>(dpi_));
 }
 
 // A combo box's window reaches down over its list of eight lines.
@@ -60,9 +53,9 @@ RECT Win32Window::control_rect(const platform::Control& control, bool with_pictu
     int width = to_pixels(control.width, dpi_);
     int height = to_pixels(control.height, dpi_);
     if (control.kind == ControlKind::picture_box) {
-        const RECT box = picture_box_twips(control, with_picture);
-        width = to_pixels(box.right - box.left, dpi_);
-        height = to_pixels(box.bottom - box.top, dpi_);
+        const platform::PictureBoxPixels box = picture_box_pixels(control, with_picture);
+        width = box.width;
+        height = box.height;
     }
     if (control.kind == ControlKind::combo_box)
         height *= 1 + 8;
@@ -114,7 +107,7 @@ void Win32Window::lay_out()
         if (control.kind == ControlKind::picture_box) {
             picture = shared_picture(control.picture, picture_size());
             SetWindowLongPtrW(placed.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
-            set_picture_edge(placed.hwnd, picture_edge(control, picture != nullptr));
+            set_picture_edge(placed.hwnd, picture_box_pixels(control, picture != nullptr).edge);
             frame_changed = SWP_FRAMECHANGED;
             InvalidateRect(placed.hwnd, nullptr, TRUE);
         }
@@ -129,9 +122,92 @@ void Win32Window::lay_out()
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+namespace {
+
+// A combo box whose edit field has been moved down to centre its text; the
+// box paints the strip left above the field, which it would not.
+struct CentredField {
+    WNDPROC previous;
+    RECT strip;
+};
+
+constexpr wchar_t centred_field_property[] = L"TalvaneCentredField";
+
+LRESULT CALLBACK centred_field_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* field = static_cast<CentredField*>(GetPropW(hwnd, centred_field_property));
+    if (!field)
+        return DefWindowProcW(hwnd, message, wparam, lparam);
+    const WNDPROC previous = field->previous;
+    switch (message) {
+    case WM_NCDESTROY:
+        RemovePropW(hwnd, centred_field_property);
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        delete field;
+        break;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+        const LRESULT result = CallWindowProcW(previous, hwnd, message, wparam, lparam);
+        HDC dc = message == WM_PAINT ? GetDC(hwnd) : reinterpret_cast<HDC>(wparam);
+        FillRect(dc, &field->strip, GetSysColorBrush(COLOR_WINDOW));
+        if (message == WM_PAINT)
+            ReleaseDC(hwnd, dc);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(previous, hwnd, message, wparam, lparam);
+}
+
+// A single-line edit field draws its text at its top: with the field as
+// high as the layout's combo box, the text sat 9 pixels below the box's top
+// and 25 above its bottom at 240 DPI. The field is moved down and made as
+// high as its font's lines, in the middle of the room the box gives it.
+void centre_combo_text(HWND combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetComboBoxInfo(combo, &info) || !info.hwndItem)
+        return;
+    RECT room = info.rcItem;
+    HDC dc = GetDC(info.hwndItem);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(info.hwndItem, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    const bool measured = GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(info.hwndItem, dc);
+    const int line = static_cast<int>(metrics.tmHeight);
+    if (!measured || line <= 0 || line >= room.bottom - room.top)
+        return;
+    const int top = room.top + (room.bottom - room.top - line) / 2;
+    SetWindowPos(info.hwndItem, nullptr, room.left, top, room.right - room.left, room.bottom - top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    auto* field = static_cast<CentredField*>(GetPropW(combo, centred_field_property));
+    if (!field) {
+        field = new CentredField{nullptr, {}};
+        if (!SetPropW(combo, centred_field_property, field)) {
+            delete field;
+            return;
+        }
+        field->previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(centred_field_proc)));
+    }
+    field->strip = {room.left, room.top, room.right, top};
+    InvalidateRect(combo, nullptr, TRUE);
+}
+
+}  // namespace
+
 // The closed combo box is as high as its field, which the font decides;
-// the field is made to give the layout's height.
+// the field is made to give the layout's height, with its text centred.
 void Win32Window::fit_combo_field(HWND combo, int height)
+{
+    fit_combo_height(combo, height);
+    centre_combo_text(combo);
+}
+
+void Win32Window::fit_combo_height(HWND combo, int height)
 {
     // Some versions answer CB_GETITEMHEIGHT with more than they were
     // given, so the field is steered by the height it gives the box.

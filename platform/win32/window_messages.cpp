@@ -10,24 +10,36 @@ namespace platform::win32 {
 
 using platform::ControlKind;
 
-// Also for WM_PRINTCLIENT, so that the drawing can be read back.
+// Also for WM_PRINTCLIENT, so that the drawing can be read back. A line ends
+// at its end points: a pen's round ends would run past them. A wide line
+// grows to the right of a vertical line and below a horizontal one, so that
+// it does not cover a line drawn just above it, as in the About box's sunken
+// separator.
 void Win32Window::paint_lines(HDC dc)
 {
     for (const auto& line : layout_.lines) {
-        const int style = line.style == platform::LineStyle::inside_solid ? PS_INSIDEFRAME : PS_SOLID;
         const COLORREF colour = line.colour ? colour_ref(*line.colour) : GetSysColor(COLOR_WINDOWTEXT);
         const int width = std::max(1, scale(line.width_pixels, dpi_, USER_DEFAULT_SCREEN_DPI));
-        // A wide pen is centred on its points; the line grows below (or
-        // right of) them instead, so that it does not cover a line drawn
-        // just above it, as in the About box's sunken separator.
-        const bool flat = std::abs(line.x2 - line.x1) >= std::abs(line.y2 - line.y1);
-        const int dx = flat ? 0 : width / 2, dy = flat ? width / 2 : 0;
-        HPEN pen = CreatePen(style, width, colour);
-        HGDIOBJ old = SelectObject(dc, pen);
-        MoveToEx(dc, to_pixels(line.x1, dpi_) + dx, to_pixels(line.y1, dpi_) + dy, nullptr);
-        LineTo(dc, to_pixels(line.x2, dpi_) + dx, to_pixels(line.y2, dpi_) + dy);
-        SelectObject(dc, old);
-        DeleteObject(pen);
+        const int x1 = to_pixels(line.x1, dpi_), y1 = to_pixels(line.y1, dpi_);
+        const int x2 = to_pixels(line.x2, dpi_), y2 = to_pixels(line.y2, dpi_);
+        HBRUSH brush = CreateSolidBrush(colour);
+        if (y1 == y2 || x1 == x2) {
+            const RECT band = y1 == y2 ? RECT{std::min(x1, x2), y1, std::max(x1, x2), y1 + width}
+                                       : RECT{x1, std::min(y1, y2), x1 + width, std::max(y1, y2)};
+            FillRect(dc, &band, brush);
+        }
+        else {
+            const bool flat = std::abs(x2 - x1) >= std::abs(y2 - y1);
+            const int dx = flat ? 0 : width / 2, dy = flat ? width / 2 : 0;
+            const LOGBRUSH ink{BS_SOLID, colour, 0};
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, &ink, 0, nullptr);
+            HGDIOBJ old = SelectObject(dc, pen);
+            MoveToEx(dc, x1 + dx, y1 + dy, nullptr);
+            LineTo(dc, x2 + dx, y2 + dy);
+            SelectObject(dc, old);
+            DeleteObject(pen);
+        }
+        DeleteObject(brush);
     }
 }
 

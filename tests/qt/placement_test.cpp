@@ -45,6 +45,35 @@ TEST(PlatformChoice, X11WhereverThereIsAnXServerAndWhatTheUserSetsAlways)
     }
 }
 
+TEST(PlatformChoice, TheLayoutTakesTheScaleWhereQtWouldTakeItFromTheDpi)
+{
+    struct Case {
+        const char* qt_qpa_platform;
+        const char* display;
+        bool scaling_set;
+        bool expected;
+    };
+    const Case cases[] = {
+        // X11 first, whether chosen for the user or by the user.
+        {nullptr, ":0", false, true},
+        {"xcb", ":0", false, true},
+        {"offscreen", nullptr, false, true},
+        // Wayland's scale is the compositor's.
+        {nullptr, nullptr, false, false},
+        {"wayland", ":0", false, false},
+        {"wayland-egl", ":0", false, false},
+        // Scaling the user asks of Qt stays Qt's.
+        {nullptr, ":0", true, false},
+        {"xcb", ":0", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "QT_QPA_PLATFORM=" << (c.qt_qpa_platform ? c.qt_qpa_platform : "(unset)")
+                                        << " DISPLAY=" << (c.display ? c.display : "(unset)")
+                                        << (c.scaling_set ? ", with Qt's scaling set" : ""));
+        EXPECT_EQ(platform::qt::scale_in_layout(c.qt_qpa_platform, c.display, c.scaling_set), c.expected);
+    }
+}
+
 TEST(X11Placement, TheFrameCentredOnTheWorkArea)
 {
     struct Case {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "about/form2_layout.h"
 #include "app/project1.h"
 #include "main_window/form1_layout.h"
+#include "platform/qt/layout_scale.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
@@ -336,18 +338,113 @@ TEST_P(Windows, LinesAtTheLogicalDpi)
         ASSERT_NE(line, nullptr);
         const QColor ink = line->colour ? QColor(line->colour->red, line->colour->green, line->colour->blue)
                                         : client->palette().color(QPalette::WindowText);
-        const auto at = [&](int across) {
-            const QPoint point = row.vertical ? QPoint(across, size.height / 2) : QPoint(size.width / 2, across);
-            return image.pixelColor(int(point.x() * ratio), int(point.y() * ratio)).name();
+        // In device pixels: `across` the line and `along` it.
+        const auto at = [&](int across, int along) {
+            const QPoint point = row.vertical ? QPoint(across, along) : QPoint(along, across);
+            return image.pixelColor(point.x(), point.y()).name();
         };
+        const int scale = int(ratio);
         const layout_pixels::Band band = row.at[column];
+        const int middle = (row.vertical ? size.height : size.width) / 2 * scale;
         for (int i = 0; i < band.width; ++i)
-            EXPECT_EQ(at(band.first + i), ink.name()) << "pixel " << band.first + i;
+            EXPECT_EQ(at((band.first + i) * scale, middle), ink.name()) << "pixel " << band.first + i;
         if (band.first > 0) {
-            EXPECT_NE(at(band.first - 1), ink.name()) << "pixel " << band.first - 1 << ", before the line";
+            EXPECT_NE(at(band.first * scale - 1, middle), ink.name())
+                << "pixel " << band.first - 1 << ", before the line";
         }
-        EXPECT_NE(at(band.first + band.width), ink.name()) << "pixel " << band.first + band.width << ", after the line";
+        EXPECT_NE(at((band.first + band.width) * scale, middle), ink.name())
+            << "pixel " << band.first + band.width << ", after the line";
+        // Its ends, where they fall inside the window.
+        const layout_pixels::Run run = row.along[column];
+        const int length = row.vertical ? size.height : size.width;
+        const int across = band.first * scale;
+        EXPECT_EQ(at(across, run.first * scale), ink.name()) << "first end at " << run.first;
+        if (run.first > 0) {
+            EXPECT_NE(at(across, run.first * scale - 1), ink.name()) << "before the first end, at " << run.first - 1;
+        }
+        const int last = std::min(run.end, length) - 1;
+        EXPECT_EQ(at(across, (last + 1) * scale - 1), ink.name()) << "last pixel at " << last;
+        if (run.end < length) {
+            EXPECT_NE(at(across, run.end * scale), ink.name()) << "past the second end, at " << run.end;
+        }
     }
+}
+
+// The DPI of the screen's own pixels: the logical DPI, and Qt's scale on top
+// of it where QT_SCALE_FACTOR sets one.
+int expected_device_dpi()
+{
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    return qRound(expected_dpi() * scale);
+}
+
+// The client area as the window system shows it, in its own pixels: the X
+// server's image of the window (the offscreen platform's). A Wayland
+// compositor keeps its image to itself, so there the widgets' own painting.
+QImage shown_client_area(QWidget* frame, QWidget* client)
+{
+    if (!platform::qt::can_place_windows())
+        return client->grab().toImage();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(frame->windowHandle()));
+    // Both windows are centred, one over the other, and the X server keeps
+    // no image of what is covered.
+    frame->raise();
+    frame->repaint();
+    const QPoint at = client->mapTo(frame, QPoint(0, 0));
+    return frame->screen()->grabWindow(frame->winId(), at.x(), at.y(), client->width(), client->height()).toImage();
+}
+
+// What is drawn of each control with an outline of its own, in the window's
+// own pixels (where Qt scales, by a factor that may not be whole): across its
+// middle row and down its middle column, its outermost pixels are drawn and
+// the ones just outside it are the window's background. Qt's scaling at 2.5
+// drew List1 401 x 561 pixels where twips give 403 x 563.
+TEST_P(Windows, ControlsDrawnToThePixelsOfTheScreen)
+{
+    QWidget* frame = window(*GetParam().layout);
+    if (frame->devicePixelRatioF() != 1.0 &&
+        (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") || !platform::qt::can_place_windows()))
+        GTEST_SKIP() << "Qt scales here by a factor the program leaves to it (QT_SCALE_FACTOR, or the compositor's), "
+                        "placing the controls in whole pixels of 96 DPI; their places are checked in those";
+    const int dpi = qRound(frame->logicalDpiX() * frame->devicePixelRatioF());
+    ASSERT_EQ(dpi, expected_device_dpi())
+        << "logical DPI " << frame->logicalDpiX() << " at scale " << frame->devicePixelRatioF();
+    const int column = layout_pixels::column(dpi);
+    ASSERT_GE(column, 0) << "no pixels worked out for " << dpi << " DPI";
+    auto* client = frame->findChild<platform::qt::ClientArea*>();
+    ASSERT_NE(client, nullptr);
+    const QImage image = shown_client_area(frame, client);
+    const layout_pixels::Size size =
+        (GetParam().layout == &form1_layout::layout ? layout_pixels::main_client : layout_pixels::about_client)[column];
+    EXPECT_EQ(image.size(), QSize(size.width, size.height));
+    const std::string background = client->palette().color(QPalette::Window).name().toStdString();
+    const auto at = [&](int x, int y) { return image.pixelColor(x, y).name().toStdString(); };
+    const std::span<const layout_pixels::ControlRow> rows =
+        GetParam().layout == &form1_layout::layout
+            ? std::span<const layout_pixels::ControlRow>(layout_pixels::main_controls)
+            : std::span<const layout_pixels::ControlRow>(layout_pixels::about_controls);
+    int outlined = 0;
+    for (const layout_pixels::ControlRow& row : rows) {
+        SCOPED_TRACE(std::string(row.name));
+        auto* widget = client->findChild<QWidget*>(q(row.name));
+        ASSERT_NE(widget, nullptr);
+        if (qobject_cast<QLabel*>(widget))
+            continue;  // text alone
+        ++outlined;
+        const layout_pixels::Rect& r = row.at[column];
+        const int right = r.left + r.width - 1, bottom = r.top + r.height - 1;
+        const int middle_x = r.left + r.width / 2, middle_y = r.top + r.height / 2;
+        EXPECT_NE(at(r.left, middle_y), background) << "left edge at " << r.left;
+        EXPECT_EQ(at(r.left - 1, middle_y), background) << "left of it, at " << r.left - 1;
+        EXPECT_NE(at(right, middle_y), background) << "right edge at " << right;
+        EXPECT_EQ(at(right + 1, middle_y), background) << "right of it, at " << right + 1;
+        EXPECT_NE(at(middle_x, r.top), background) << "top edge at " << r.top;
+        EXPECT_EQ(at(middle_x, r.top - 1), background) << "above it, at " << r.top - 1;
+        EXPECT_NE(at(middle_x, bottom), background) << "bottom edge at " << bottom;
+        EXPECT_EQ(at(middle_x, bottom + 1), background) << "below it, at " << bottom + 1;
+    }
+    EXPECT_GT(outlined, 0);
 }
 
 // Each text, measured in the font it is drawn in, within the room the control
@@ -698,6 +795,9 @@ int main(int argc, char** argv)
     int qt_argc = 1;
     char name[] = "qt_tests";
     char* qt_argv[] = {name, nullptr};
+    // Scaled as the program is.
+    platform::qt::LayoutScale scale;
     QApplication application(qt_argc, qt_argv);
+    scale.application_made();
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program on a real X server of its own (Xvfb, no window manager):
 #   name   a copy under another name still has the window class of the desktop entry
-#   dpi    at 96, 120, 144, 168 and 192 DPI (Xft.dpi) the main window is as wide as its twips give, with Qt's
-#          scaling on or off, and with it off the backend's DPI checks pass at that DPI
+#   dpi    at 96 to 240 DPI in steps of 24 (Xft.dpi, the scales 1 to 2.5) the main window is as wide as its twips
+#          give, as the program starts and with Qt's scaling asked on or off, and the backend's DPI checks pass at
+#          that DPI in the screen's own pixels as the program starts Qt, and with Qt's scaling off
 #   session  with an X server and a Wayland compositor both there, as in GNOME's and KDE's Wayland sessions, the
 #          windows are X11's; Wayland's when the user asks for it or when no X server can be reached (needs weston;
 #          skipped without it)
@@ -60,13 +61,19 @@ name)
     [ "$class" = 'WM_CLASS(STRING) = "renamed-talvane", "talvane"' ] || fail "window class of the renamed copy"
     ;;
 dpi)
-    # The main window's 7575 twips at each DPI, worked out by hand (631.25, 757.5, 883.75 at 120, 144, 168).
-    for row in 96:505 120:631 144:758 168:884 192:1010; do
+    # The main window's 7575 twips at each DPI, worked out by hand (631.25, 757.5, 883.75, 1136.25, 1262.5 at 120,
+    # 144, 168, 216, 240).
+    for row in 96:505 120:631 144:758 168:884 192:1010 216:1136 240:1263; do
         dpi="${row%%:*}" expected="${row#*:}"
         echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
         xrdb -query | grep -q "^Xft.dpi:[[:space:]]*$dpi\$" || fail "Xft.dpi $dpi did not reach the X server"
-        for scaling in 1 0; do
-            start env QT_ENABLE_HIGHDPI_SCALING=$scaling "$program"
+        # As a desktop runs it, and with Qt's scaling asked for on and off.
+        for scaling in default 1 0; do
+            if [ "$scaling" = default ]; then
+                start "$program"
+            else
+                start env QT_ENABLE_HIGHDPI_SCALING=$scaling "$program"
+            fi
             width="$(xwininfo -id "$WINDOW" | awk '/^  Width:/ {print $2}')"
             stop
             echo "Xft.dpi $dpi, QT_ENABLE_HIGHDPI_SCALING=$scaling: main window $width px wide"
@@ -74,9 +81,17 @@ dpi)
             [ "$width" = "$expected" ] ||
                 fail "main window $width px wide at $dpi DPI, not $expected, with QT_ENABLE_HIGHDPI_SCALING=$scaling"
         done
-        QT_ENABLE_HIGHDPI_SCALING=0 TALVANE_EXPECTED_DPI="$dpi" \
-            "$qt_tests" --gtest_filter='*TheLogicalDpi*:*NoCaptionIsCut*' --gtest_brief=1 ||
-            fail "the Qt backend's checks at $dpi DPI"
+        # The backend's checks as the program starts Qt, and with Qt's scaling off.
+        for scaling in default 0; do
+            if [ "$scaling" = default ]; then
+                set -- env
+            else
+                set -- env QT_ENABLE_HIGHDPI_SCALING=0
+            fi
+            "$@" TALVANE_EXPECTED_DPI="$dpi" "$qt_tests" --gtest_brief=1 \
+                --gtest_filter='*TheLogicalDpi*:*NoCaptionIsCut*:*DrawnToThePixelsOfTheScreen*' ||
+                fail "the Qt backend's checks at $dpi DPI, QT_ENABLE_HIGHDPI_SCALING=$scaling"
+        done
     done
     ;;
 session)

@@ -1,5 +1,6 @@
 // What the Win32 window system makes of the layouts, seen through the
 // windows' own styles and sizes: borders, boxes, control classes, DPI.
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <span>
@@ -389,18 +390,70 @@ TEST_F(WindowTest, LinesAtTheSystemDpi)
             ASSERT_NE(line, nullptr);
             const COLORREF ink = line->colour ? RGB(line->colour->red, line->colour->green, line->colour->blue)
                                               : GetSysColor(COLOR_WINDOWTEXT);
-            const auto at = [&](int across) {
-                return row.vertical ? printed.at(across, size.height / 2) : printed.at(size.width / 2, across);
+            const auto at = [&](int across, int along) {
+                return row.vertical ? printed.at(across, along) : printed.at(along, across);
             };
             const layout_pixels::Band band = row.at[column];
+            const int length = row.vertical ? size.height : size.width;
             for (int i = 0; i < band.width; ++i)
-                EXPECT_EQ(at(band.first + i), ink) << "pixel " << band.first + i;
+                EXPECT_EQ(at(band.first + i, length / 2), ink) << "pixel " << band.first + i;
             if (band.first > 0) {
-                EXPECT_NE(at(band.first - 1), ink) << "pixel " << band.first - 1 << ", before the line";
+                EXPECT_NE(at(band.first - 1, length / 2), ink) << "pixel " << band.first - 1 << ", before the line";
             }
-            EXPECT_NE(at(band.first + band.width), ink) << "pixel " << band.first + band.width << ", after the line";
+            EXPECT_NE(at(band.first + band.width, length / 2), ink)
+                << "pixel " << band.first + band.width << ", after the line";
+            // Its ends, where they fall inside the window.
+            const layout_pixels::Run run = row.along[column];
+            EXPECT_EQ(at(band.first, run.first), ink) << "first end at " << run.first;
+            if (run.first > 0) {
+                EXPECT_NE(at(band.first, run.first - 1), ink) << "before the first end, at " << run.first - 1;
+            }
+            const int last = std::min(run.end, length) - 1;
+            EXPECT_EQ(at(band.first, last), ink) << "last pixel at " << last;
+            if (run.end < length) {
+                EXPECT_NE(at(band.first, run.end), ink) << "past the second end, at " << run.end;
+            }
         }
     }
+}
+
+// The combo box's closed field as drawn: "Server" centred in it, as far
+// from its top as from its bottom (within the pixel or two by which a face's
+// capitals sit off the middle of its lines). At 240 DPI it sat 9 pixels below
+// the field's top and 25 above its bottom, 5 and 8 at 96.
+TEST_F(WindowTest, TheComboBoxTextCentredInItsField)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    HWND hwnd = find_window(L"Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    HWND combo = platform::win32::find_control(hwnd, "Combo1");
+    ASSERT_NE(combo, nullptr);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    ASSERT_NE(info.hwndItem, nullptr);
+    RECT field, edit;
+    GetWindowRect(combo, &field);
+    GetWindowRect(info.hwndItem, &edit);
+    const int height = field.bottom - field.top;
+
+    // The rows of the text's ink, from the edit field as it prints itself.
+    const PrintedClient text(info.hwndItem);
+    const COLORREF paper = text.at(0, 0);
+    const SIZE inside = client_size(info.hwndItem);
+    int first = -1, last = -1;
+    for (int y = 0; y < inside.cy; ++y)
+        for (int x = 0; x < inside.cx; ++x)
+            if (text.at(x, y) != paper) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "no text drawn";
+    const int above = edit.top - field.top + first, below = field.bottom - (edit.top + last + 1);
+    EXPECT_LE(std::abs(above - below), 2) << "the text " << above << " pixels below the field's top and " << below
+                                          << " above its bottom, in a field " << height << " high";
 }
 
 TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
