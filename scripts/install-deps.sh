@@ -7,13 +7,14 @@
 set -euo pipefail
 
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
+# xserver-xorg-core, xserver-xorg-video-dummy: an X server with two monitors that Wine sees (test-windows.sh)
 # dbus-daemon, dbus-session-bus-common, dbus-bin: the session bus of its own that each display gets
 # at-spi2-core, python3-pyatspi, libglib2.0-bin (gdbus): the AT-SPI tests, on buses of their own
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libwayland-dev
     wayland-protocols plasma-wayland-protocols libgtest-dev
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
     dbus-daemon dbus-session-bus-common dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin)
-windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine)
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-xorg-video-dummy)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)

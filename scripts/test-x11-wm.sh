@@ -36,8 +36,8 @@ check_fixed_size() # WHAT ID
 
 # With TALVANE_SCREENSHOTS=DIR it also saves both windows' frames at scale 1 there, as x11-WM-main-window.png
 # and x11-WM-about-box.png.
-#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4 mutter kwin; panel: no window manager, part of the
-#                               screen kept free)
+#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4 mutter kwin two-openbox two-mutter two-kwin; panel:
+#                               no window manager, part of the screen kept free; two-WM: WM on two monitors)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root" || exit 1
@@ -139,13 +139,13 @@ wait_until()
 
 # --- Checks -------------------------------------------------------------------------------------------------------
 
-# The outer frame of window ID lies centred on the work area: the gaps left and right, and above and below, differ
+# The outer frame of window ID lies centred on the work area (or on AREA): the gaps left and right, and above and below, differ
 # by at most one pixel, which is as close as whole pixels allow.
-check_centred()
+check_centred() # WHAT ID [AREA: "x y width height", the work area of the whole screen if not given]
 {
     local what="$1" id="$2" ox oy ow oh ax ay aw ah left right top bottom
     read -r ox oy ow oh <<<"$(outer_frame "$id")"
-    read -r ax ay aw ah <<<"$(work_area)"
+    read -r ax ay aw ah <<<"${3:-$(work_area)}"
     left=$((ox - ax))
     right=$((ax + aw - ox - ow))
     top=$((oy - ay))
@@ -418,10 +418,61 @@ run_under() # WM
     stop_xvfb
 }
 
+# Two 1280x1024 monitors side by side on one 2560x1024 screen, as RandR monitors (Xvfb has one output); the window
+# manager lists the whole screen as its work area, which says nothing of either monitor. The main window opens on
+# the monitor under the pointer, and the About box on the main window's, wherever the pointer is then.
+run_on_two_monitors() # WM
+{
+    local wm="$1" main about first second="1280 0 1280 1024"
+    echo
+    echo "== $wm, two monitors =="
+    if ! XVFB_SCREEN=2560x1024x24 start_xvfb; then
+        fail "$wm: Xvfb did not start"
+        return
+    fi
+    xrandr --setmonitor talvane-left 1280/338x1024/270+0+0 screen >/dev/null &&
+        xrandr --setmonitor talvane-right 1280/338x1024/270+1280+0 none >/dev/null ||
+        fail "$wm: two RandR monitors ($(xrandr --listmonitors | tr '\n' ' '))"
+    WM_HOME="$(mktemp -d)"
+    "start_$wm"
+    if ! wait_until 15 wm_ready; then
+        fail "$wm did not start: $(tail -n 5 "$WM_HOME/log" 2>/dev/null)"
+        stop_all
+        return
+    fi
+    xdotool mousemove 1900 500
+    "$program" &
+    TALVANE_PID=$!
+    if main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
+        first="$(outer_frame "$main")"
+        check_placed_once "main window, pointer at 1900,500" "$main" "$first"
+        check_centred "main window on the second monitor" "$main" "$second"
+        wait_until 3 is_active "$main" || xdotool windowactivate --sync "$main" 2>/dev/null
+        xdotool mousemove 300 500
+        choose_help_about
+        if about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
+            first="$(outer_frame "$about")"
+            check_placed_once "About box, pointer at 300,500" "$about" "$first"
+            check_centred "About box on the main window's monitor" "$about" "$second"
+        else
+            fail "$wm, two monitors: no About box after Help > About"
+        fi
+    else
+        fail "$wm, two monitors: no main window"
+    fi
+    stop_pid "$TALVANE_PID"
+    TALVANE_PID=""
+    stop_wm
+    stop_xvfb
+}
+
 wms=("$@")
-[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4 mutter kwin)
+[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4 mutter kwin two-openbox two-mutter two-kwin)
 for wm in "${wms[@]}"; do
-    run_under "$wm"
+    case "$wm" in
+    two-*) run_on_two_monitors "${wm#two-}" ;;
+    *) run_under "$wm" ;;
+    esac
 done
 
 echo

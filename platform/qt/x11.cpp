@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QEvent>
+#include <QList>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -88,7 +89,7 @@ std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, x
 {
     const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
     if (auto extents = known_extents(c, window, name))
-        return *extents;
+        return told_frame(*extents);
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!contains(supported, request))
         return std::nullopt;
@@ -106,52 +107,85 @@ std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, x
     clock.start();
     do {
         if (auto extents = known_extents(c, window, name))
-            return *extents;
+            return told_frame(*extents);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (clock.elapsed() < extents_wait_ms);
     return std::nullopt;
 }
 
-// The part of the window's screen that windows may cover, in device pixels.
-QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen,
-                const std::vector<std::uint32_t>& supported)
+// A rectangle of `screen` in device pixels: Qt keeps a screen's top-left
+// corner in device pixels and scales what lies inside it.
+Area to_device(const QScreen& screen, const QRect& logical)
 {
-    // Qt keeps a screen's top-left corner in device pixels and scales what
-    // lies inside it.
     const qreal ratio = screen.devicePixelRatio();
-    auto to_device = [&](const QRect& logical) {
-        const QPoint origin = screen.geometry().topLeft();
-        const QPointF offset = QPointF(logical.topLeft() - origin) * ratio;
-        return QRect(origin + offset.toPoint(), (QSizeF(logical.size()) * ratio).toSize());
-    };
-    const QRect whole = to_device(screen.geometry());
+    const QPoint origin = screen.geometry().topLeft();
+    const QPoint corner = origin + (QPointF(logical.topLeft() - origin) * ratio).toPoint();
+    const QSize size = (QSizeF(logical.size()) * ratio).toSize();
+    return {corner.x(), corner.y(), size.width(), size.height()};
+}
+
+// The outer frame of another shown top-level window of the program, in
+// device pixels; the one that covers most, should there be several.
+std::optional<Area> shown_frame(xcb_connection_t* c, const QWindow& placed, xcb_window_t root)
+{
+    std::optional<Area> found;
+    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == &placed || !other->isVisible() || other->type() != Qt::Window || !other->handle())
+            continue;
+        const auto id = static_cast<xcb_window_t>(other->winId());
+        const Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        const Owned<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
+        if (!size || !at)
+            continue;
+        const Extents frame = known_extents(c, id, atom(c, "_NET_FRAME_EXTENTS")).value_or(Extents{});
+        const Area outer{at->dst_x - frame.left, at->dst_y - frame.top, size->width + frame.left + frame.right,
+                         size->height + frame.top + frame.bottom};
+        if (!found || outer.width * outer.height > found->width * found->height)
+            found = outer;
+    }
+    return found;
+}
+
+// The part of the monitor the user works on that windows may cover, in
+// device pixels: the monitor that holds most of the program's window already
+// shown, else the one under the pointer.
+Area work_area(xcb_connection_t* c, const QWindow& window, xcb_window_t root,
+               const std::vector<std::uint32_t>& supported)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<Area> monitors;
+    for (const QScreen* screen : screens)
+        monitors.push_back(to_device(*screen, screen->geometry()));
+    Point pointer;
+    if (const Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+        reply)
+        pointer = {reply->root_x, reply->root_y};
+    const std::size_t chosen = monitor_for(monitors, shown_frame(c, window, root), pointer);
+    const QScreen& screen = *screens[static_cast<qsizetype>(chosen)];
 
     // The window manager's own figure, exact where Qt's has been rounded, and
     // read as Qt reads it: only from a window manager that says it keeps it up
-    // to date. It spans every screen, so it is cut to this one.
+    // to date.
     const xcb_atom_t workarea = atom(c, "_NET_WORKAREA");
     if (!contains(supported, workarea))
-        return to_device(screen.availableGeometry());
+        return to_device(screen, screen.availableGeometry());
     const auto desktop = property(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
     const std::size_t index = desktop.empty() ? 0 : desktop.front();
     const auto areas = property(c, root, workarea, XCB_ATOM_CARDINAL);
-    if (index < areas.size() / 4) {
-        const std::uint32_t* area = &areas[index * 4];
-        const QRect work = QRect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                                 static_cast<int>(area[3]))
-                               .intersected(whole);
-        if (!work.isEmpty())
-            return work;
-    }
-    return to_device(screen.availableGeometry());
+    if (index >= areas.size() / 4)
+        return to_device(screen, screen.availableGeometry());
+    const std::uint32_t* area = &areas[index * 4];
+    const Area work{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                    static_cast<int>(area[3])};
+    return monitor_work_area(monitors[chosen], monitors, work);
 }
 
 // Moves `window`, created but not mapped, so that its outer frame will be
-// centred on the work area of its screen, and says how.
+// centred on the work area of the monitor the user works on, and says how.
 std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
 {
-    const QScreen* screen = window.screen();
-    if (!screen)
+    if (QGuiApplication::screens().isEmpty())
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
@@ -161,9 +195,8 @@ std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
     // What the window manager says it does, read once for both questions.
     const auto supported = property(c, geometry->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     const auto frame = frame_extents(c, id, geometry->root, supported);
-    const QRect area = work_area(c, geometry->root, *screen, supported);
-    const Placement placement =
-        centred({area.x(), area.y(), area.width(), area.height()}, frame, geometry->width, geometry->height);
+    const Area area = work_area(c, window, geometry->root, supported);
+    const Placement placement = centred(area, frame, geometry->width, geometry->height);
 
     // With a known frame Qt's static gravity is right: the window manager
     // keeps the client area where it is and puts the frame round it.
