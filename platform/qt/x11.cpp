@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <QEvent>
 #include <QList>
+#include <QVariant>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -208,14 +208,27 @@ std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
 
 // ICCCM's WM_SIZE_HINTS: 18 items, the flags first, the gravity last.
 constexpr std::size_t size_hints_items = 18;
-constexpr std::uint32_t us_position = 1, p_position = 4, p_win_gravity = 512;
+constexpr std::uint32_t us_position = 1, p_position = 4, p_min_size = 16, p_max_size = 32, p_win_gravity = 512;
 constexpr std::uint32_t centre_gravity = 5;
 
-// Qt writes the size hints as it maps the window, with a gravity of its own,
-// so they are rewritten after that; the caller holds the server, so the
-// window manager reads them only once they are right.
-void ask_for_centre_gravity(xcb_connection_t* c, xcb_window_t id, const Placement& placement)
+// How long the window manager may take to map a window it has been asked to.
+constexpr int map_wait_ms = 1000;
+
+bool viewable(xcb_connection_t* c, xcb_window_t id)
 {
+    const Owned<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    return !reply || reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Qt writes the size hints as it maps the window, with a gravity of its own,
+// and a window manager may read them as soon as the map is asked for (KWin
+// on Xwayland, where it is not held back while another client holds the
+// server). So the window is mapped here, with the hints right, and Qt's own
+// map comes after the window manager has placed it, when it changes nothing.
+void map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement)
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
     auto hints = property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     hints.resize(size_hints_items, 0);
     if (!(hints[0] & (us_position | p_position)))
@@ -224,8 +237,21 @@ void ask_for_centre_gravity(xcb_connection_t* c, xcb_window_t id, const Placemen
     hints[1] = static_cast<std::uint32_t>(placement.x);
     hints[2] = static_cast<std::uint32_t>(placement.y);
     hints[17] = centre_gravity;
+    // A fixed size, as Qt would write it: the window manager reads it once.
+    if (window.minimumSize() == window.maximumSize()) {
+        const QSize size = window.maximumSize() * window.devicePixelRatio();
+        hints[0] |= p_min_size | p_max_size;
+        hints[5] = hints[7] = static_cast<std::uint32_t>(size.width());
+        hints[6] = hints[8] = static_cast<std::uint32_t>(size.height());
+    }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (!viewable(c, id) && clock.elapsed() < map_wait_ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // Qt places a window in its own logical pixels as it shows it, which at a
@@ -235,21 +261,19 @@ class Centring : public QObject {
 public:
     using QObject::QObject;
 
-    // Set by show() around the first show, the only time the server may be
-    // held for the size hints.
+    // Set by show() around the first show, the one that the window manager
+    // places the window at.
     bool showing = false;
-    std::optional<Placement> held;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
             if (xcb_connection_t* c = connection()) {
-                const auto placement = centre_frame(c, *static_cast<QWindow*>(watched));
-                if (showing && placement && placement->centre_gravity) {
-                    xcb_grab_server(c);
-                    held = placement;
-                }
+                auto& window = *static_cast<QWindow*>(watched);
+                const auto placement = centre_frame(c, window);
+                if (showing && placement && placement->centre_gravity)
+                    map_centred(c, window, *placement);
             }
         }
         return false;
@@ -294,11 +318,22 @@ void show(QWidget& window)
     centring->showing = true;
     window.show();
     centring->showing = false;
-    if (const auto placement = std::exchange(centring->held, std::nullopt)) {
-        ask_for_centre_gravity(c, static_cast<xcb_window_t>(handle->winId()), *placement);
-        xcb_ungrab_server(c);
-        xcb_flush(c);
-    }
+}
+
+void fix_size(QWidget& window)
+{
+    QWindow* handle = connection() ? window.windowHandle() : nullptr;
+    if (!handle || window.minimumSize() != window.maximumSize() || handle->property("talvane-fixed").toBool())
+        return;
+    handle->setProperty("talvane-fixed", true);
+    // A window manager may grant full screen to any window (KWin does, to a
+    // pager's or a script's request); the state is turned back as it comes, and
+    // the window manager puts the window back where it was.
+    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState) {
+        const Qt::WindowStates unwanted = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (handle->windowStates() & unwanted)
+            handle->setWindowStates(handle->windowStates() & ~unwanted);
+    });
 }
 
 void skip_taskbar(QWidget& window)
