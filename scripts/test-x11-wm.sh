@@ -39,20 +39,26 @@ check_fixed_size() # WHAT ID
 # the window takes it back, and keeps its size. One that refuses it by itself is said so, not passed.
 check_no_full_screen() # WHAT ID SIZE
 {
-    local what="$1" id="$2" size="$3" spy="$WM_HOME/state-$2" spy_pid w h
+    local what="$1" id="$2" size="$3" spy="$WM_HOME/state-$2" events="$WM_HOME/events-$2" spy_pid xev_pid w h
+    # The program may take the state back before xprop reads it: the client area's new size, as the X server
+    # tells it, shows it all the same.
     xprop -spy -id "$id" _NET_WM_STATE >"$spy" 2>/dev/null &
     spy_pid=$!
+    xev -id "$id" -event structure >"$events" 2>/dev/null &
+    xev_pid=$!
     wait_until 2 test -s "$spy"
     net_wm_state_request "$id" add _NET_WM_STATE_FULLSCREEN
     same_size_not_full() {
         read -r _ _ w h <<<"$(outer_frame "$id")"
         [ "${w}x${h}" = "$size" ] && ! grep -q _NET_WM_STATE_FULLSCREEN <<<"$(net_wm_state "$id")"
     }
+    was_full() { grep -q _NET_WM_STATE_FULLSCREEN "$spy" || grep -q 'width 1280, height 1024' "$events"; }
     # Full screen at least for a moment, then back.
-    wait_until 2 grep -q _NET_WM_STATE_FULLSCREEN "$spy" && wait_until 3 same_size_not_full
+    wait_until 2 was_full && wait_until 3 same_size_not_full
     stop_pid "$spy_pid"
+    stop_pid "$xev_pid"
     read -r _ _ w h <<<"$(outer_frame "$id")"
-    if ! grep -q _NET_WM_STATE_FULLSCREEN "$spy"; then
+    if ! was_full; then
         echo "  note  $what: the window manager did not make it full screen when asked; now ${w}x${h}"
         [ "${w}x${h}" = "$size" ] || fail "$what keeps its size after a request for full screen ($size, then ${w}x${h})"
     elif same_size_not_full; then
