@@ -173,6 +173,17 @@ start_xorg_two_monitors()
         stop_xvfb
         return 1
     fi
+    # Wine started at once after that has been seen to find one monitor: it starts once the server lists two.
+    waited=0
+    until xrandr --listmonitors | grep -q '^Monitors: 2$'; do
+        if [ "$waited" -ge 50 ]; then
+            echo "Xorg: no two monitors listed: $(xrandr --listmonitors | tr '\n' ' ')" >&2
+            stop_xvfb
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
     if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
         XVFB_RUNTIME_DIR="$(mktemp -d)"
         chmod 700 "$XVFB_RUNTIME_DIR"
