@@ -176,8 +176,9 @@ Area work_area(xcb_connection_t* c, const QWindow& window, xcb_window_t root,
     if (index >= areas.size() / 4)
         return to_device(screen, screen.availableGeometry());
     const std::uint32_t* area = &areas[index * 4];
-    const Area work{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                    static_cast<int>(area[3])};
+    // X coordinates are 16 bits; anything beyond is nonsense, kept from overflowing.
+    auto item = [&](int i) { return static_cast<int>(std::min<std::uint32_t>(area[i], 65535)); };
+    const Area work{item(0), item(1), item(2), item(3)};
     return monitor_work_area(monitors[chosen], monitors, work);
 }
 
