@@ -88,6 +88,19 @@ for wm in none openbox; do
     ctest --preset windows -j 1 -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
     stop_x11
 done
+# The placement on two monitors, on Xorg's dummy driver, whose RandR outputs Wine takes for monitors (Xvfb's RandR
+# monitors it does not). Needs: xserver-xorg-core xserver-xorg-video-dummy.
+echo "test-windows: placement on two monitors under Wine's X11 driver"
+if start_xorg_two_monitors; then
+    make_prefix x11
+    "$WINESERVER" -p
+    "$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+    TALVANE_TWO_MONITORS=1 ctest --preset windows -j 1 -R '^WindowTest\.CentredOnTheMonitorTheUserWorksOn$' ||
+        x11_failed+=("two monitors")
+    stop_x11
+else
+    x11_failed+=("two monitors (no Xorg)")
+fi
 if [ ${#x11_failed[@]} -gt 0 ]; then
     echo "test-windows: accessibility tests failed on X11 under: ${x11_failed[*]}" >&2
     exit 1

@@ -32,12 +32,86 @@ check_fixed_size() # WHAT ID
     else
         fail "$what keeps its size after a double click on its title bar and a resize request ($before, then $after; $(net_wm_state "$id"))"
     fi
+    check_no_full_screen "$what" "$id" "$before"
+}
+
+# A pager's or a script's request for full screen (_NET_WM_STATE, source 2): where the window manager grants it,
+# the window takes it back, and keeps its size. One that refuses it by itself is said so, not passed.
+check_no_full_screen() # WHAT ID SIZE
+{
+    local what="$1" id="$2" size="$3" spy="$WM_HOME/state-$2" events="$WM_HOME/events-$2" spy_pid xev_pid w h
+    # The program may take the state back before xprop reads it: the client area's new size, as the X server
+    # tells it, shows it all the same.
+    xprop -spy -id "$id" _NET_WM_STATE >"$spy" 2>/dev/null &
+    spy_pid=$!
+    xev -id "$id" -event structure >"$events" 2>/dev/null &
+    xev_pid=$!
+    wait_until 2 test -s "$spy"
+    net_wm_state_request "$id" add _NET_WM_STATE_FULLSCREEN
+    same_size_not_full() {
+        read -r _ _ w h <<<"$(outer_frame "$id")"
+        [ "${w}x${h}" = "$size" ] && ! grep -q _NET_WM_STATE_FULLSCREEN <<<"$(net_wm_state "$id")"
+    }
+    was_full() { grep -q _NET_WM_STATE_FULLSCREEN "$spy" || grep -q 'width 1280, height 1024' "$events"; }
+    # Full screen at least for a moment, then back.
+    wait_until 2 was_full && wait_until 3 same_size_not_full
+    stop_pid "$spy_pid"
+    stop_pid "$xev_pid"
+    read -r _ _ w h <<<"$(outer_frame "$id")"
+    if ! was_full; then
+        echo "  note  $what: the window manager did not make it full screen when asked; now ${w}x${h}"
+        [ "${w}x${h}" = "$size" ] || fail "$what keeps its size after a request for full screen ($size, then ${w}x${h})"
+    elif same_size_not_full; then
+        pass "$what takes back the full screen that the window manager gave it, and keeps its size ($size)"
+    else
+        fail "$what takes back the full screen that the window manager gave it ($size, then ${w}x${h}; $(net_wm_state "$id"))"
+    fi
+}
+
+# net_wm_state_request ID add|remove STATE: asks the window manager, as a pager does, to add or remove a state of
+# window ID.
+net_wm_state_request()
+{
+    python3 - "$@" <<'EOF'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+class Message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("message", Message), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+window, action, state = int(sys.argv[1], 0), {"remove": 0, "add": 1}[sys.argv[2]], sys.argv[3]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit("no display")
+e = Event()
+e.message.type = 33  # ClientMessage
+e.message.window = window
+e.message.message_type = x.XInternAtom(d, b"_NET_WM_STATE", 0)
+e.message.format = 32
+e.message.l[0] = action
+e.message.l[1] = x.XInternAtom(d, state.encode(), 0)
+e.message.l[3] = 2  # from a pager
+x.XSendEvent(d, x.XDefaultRootWindow(d), 0, (1 << 20) | (1 << 19), ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+EOF
 }
 
 # With TALVANE_SCREENSHOTS=DIR it also saves both windows' frames at scale 1 there, as x11-WM-main-window.png
 # and x11-WM-about-box.png.
-#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4 mutter kwin; panel: no window manager, part of the
-#                               screen kept free)
+#   test-x11-wm.sh [WM...]     (default: none panel openbox xfwm4 mutter kwin kwin-xwayland two-openbox two-mutter
+#                               two-kwin; panel: no window manager, part of the screen kept free; kwin-xwayland: the
+#                               program on KWin's Xwayland; two-WM: WM on two monitors)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root" || exit 1
@@ -139,13 +213,13 @@ wait_until()
 
 # --- Checks -------------------------------------------------------------------------------------------------------
 
-# The outer frame of window ID lies centred on the work area: the gaps left and right, and above and below, differ
+# The outer frame of window ID lies centred on the work area (or on AREA): the gaps left and right, and above and below, differ
 # by at most one pixel, which is as close as whole pixels allow.
-check_centred()
+check_centred() # WHAT ID [AREA: "x y width height", the work area of the whole screen if not given]
 {
     local what="$1" id="$2" ox oy ow oh ax ay aw ah left right top bottom
     read -r ox oy ow oh <<<"$(outer_frame "$id")"
-    read -r ax ay aw ah <<<"$(work_area)"
+    read -r ax ay aw ah <<<"${3:-$(work_area)}"
     left=$((ox - ax))
     right=$((ax + aw - ox - ow))
     top=$((oy - ay))
@@ -354,6 +428,25 @@ start_kwin()
     in_wm_home env XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 kwin_x11 --replace
 }
 
+# KWin's Wayland session and its Xwayland, where the program runs on X11 as in KDE Plasma's Wayland session: a
+# virtual 1280x1024 output, and the X display that KWin gives the programs it starts. A plain copy of kwin_wayland,
+# as scripts/compositor-lib.sh explains. The program's X server is Xwayland, and KWin is no X client held back when
+# another holds the server.
+start_kwin-xwayland()
+{
+    mkdir -p "$WM_HOME/run"
+    chmod 700 "$WM_HOME/run"
+    cp /usr/bin/kwin_wayland "$WM_HOME/kwin_wayland"
+    printf '#!/bin/sh\necho "$DISPLAY" >"%s/display"\n' "$WM_HOME" >"$WM_HOME/tell-display"
+    chmod +x "$WM_HOME/tell-display"
+    in_wm_home env -u DISPLAY XDG_RUNTIME_DIR="$WM_HOME/run" KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
+        XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true "$WM_HOME/kwin_wayland" --virtual --xwayland --width 1280 \
+        --height 1024 --socket "talvane-x11-wm-$$" --no-lockscreen --no-global-shortcuts --no-kactivities \
+        "$WM_HOME/tell-display"
+    wait_until 15 test -s "$WM_HOME/display" || return 1
+    export DISPLAY="$(cat "$WM_HOME/display")"
+}
+
 stop_wm()
 {
     stop_pid "$WM_PID"
@@ -362,12 +455,40 @@ stop_wm()
     WM_HOME=""
 }
 
+# Both windows centred at each of COUNT starts.
+centred_at_each_start() # WM COUNT
+{
+    local wm="$1" count="$2" run main about
+    echo "-- $wm, $count starts"
+    for run in $(seq "$count"); do
+        "$program" &
+        TALVANE_PID=$!
+        if main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
+            wait_until 3 is_active "$main"
+            check_centred "start $run: main window" "$main"
+            choose_help_about
+            if about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
+                check_centred "start $run: About box" "$about"
+            else
+                fail "$wm, start $run: no About box after Help > About"
+            fi
+        else
+            fail "$wm, start $run: no main window"
+        fi
+        stop_pid "$TALVANE_PID"
+        TALVANE_PID=""
+    done
+}
+
 run_under() # WM
 {
     local wm="$1" scale main about first
     echo
     echo "== $wm =="
-    if ! start_xvfb; then
+    if [ "$wm" = kwin-xwayland ]; then
+        # Its own X server, on the display's own bus.
+        start_session_bus
+    elif ! start_xvfb; then
         fail "$wm: Xvfb did not start"
         return
     fi
@@ -382,6 +503,8 @@ run_under() # WM
             return
         fi
     fi
+    # Where the window manager reads the program's hints in a race with it, once is not enough.
+    [ "$wm" = kwin-xwayland ] && centred_at_each_start "$wm" 8
     for scale in 1 2; do
         echo "-- $wm, scale $scale"
         QT_SCALE_FACTOR=$scale "$program" &
@@ -418,10 +541,61 @@ run_under() # WM
     stop_xvfb
 }
 
+# Two 1280x1024 monitors side by side on one 2560x1024 screen, as RandR monitors (Xvfb has one output); the window
+# manager lists the whole screen as its work area, which says nothing of either monitor. The main window opens on
+# the monitor under the pointer, and the About box on the main window's, wherever the pointer is then.
+run_on_two_monitors() # WM
+{
+    local wm="$1" main about first second="1280 0 1280 1024"
+    echo
+    echo "== $wm, two monitors =="
+    if ! XVFB_SCREEN=2560x1024x24 start_xvfb; then
+        fail "$wm: Xvfb did not start"
+        return
+    fi
+    xrandr --setmonitor talvane-left 1280/338x1024/270+0+0 screen >/dev/null &&
+        xrandr --setmonitor talvane-right 1280/338x1024/270+1280+0 none >/dev/null ||
+        fail "$wm: two RandR monitors ($(xrandr --listmonitors | tr '\n' ' '))"
+    WM_HOME="$(mktemp -d)"
+    "start_$wm"
+    if ! wait_until 15 wm_ready; then
+        fail "$wm did not start: $(tail -n 5 "$WM_HOME/log" 2>/dev/null)"
+        stop_all
+        return
+    fi
+    xdotool mousemove 1900 500
+    "$program" &
+    TALVANE_PID=$!
+    if main="$(wait_for_window "$TALVANE_PID" '^Talvane 5\.01$' 30)"; then
+        first="$(outer_frame "$main")"
+        check_placed_once "main window, pointer at 1900,500" "$main" "$first"
+        check_centred "main window on the second monitor" "$main" "$second"
+        wait_until 3 is_active "$main" || xdotool windowactivate --sync "$main" 2>/dev/null
+        xdotool mousemove 300 500
+        choose_help_about
+        if about="$(wait_for_window "$TALVANE_PID" '^About Talvane 5\.01$' 10)"; then
+            first="$(outer_frame "$about")"
+            check_placed_once "About box, pointer at 300,500" "$about" "$first"
+            check_centred "About box on the main window's monitor" "$about" "$second"
+        else
+            fail "$wm, two monitors: no About box after Help > About"
+        fi
+    else
+        fail "$wm, two monitors: no main window"
+    fi
+    stop_pid "$TALVANE_PID"
+    TALVANE_PID=""
+    stop_wm
+    stop_xvfb
+}
+
 wms=("$@")
-[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4 mutter kwin)
+[ ${#wms[@]} -gt 0 ] || wms=(none panel openbox xfwm4 mutter kwin kwin-xwayland two-openbox two-mutter two-kwin)
 for wm in "${wms[@]}"; do
-    run_under "$wm"
+    case "$wm" in
+    two-*) run_on_two_monitors "${wm#two-}" ;;
+    *) run_under "$wm" ;;
+    esac
 done
 
 echo

@@ -3,6 +3,7 @@
 
 XVFB_PID=""
 XVFB_RUNTIME_DIR=""
+XVFB_XORG_DIR=""
 SESSION_BUS_PID=""
 SESSION_BUS_DIR=""
 SESSION_BUS_OUTER=""
@@ -131,6 +132,66 @@ start_xvfb()
     start_session_bus
 }
 
+# Starts Xorg with the dummy video driver instead, with two 1280x1024 monitors side by side made of its RandR
+# outputs (DUMMY0 at 0,0, the primary, and DUMMY1 at 1280,0), and exports DISPLAY; stop_xvfb stops it. Wine takes
+# its monitors from RandR outputs, which Xvfb's RandR monitors (xrandr --setmonitor) are not. As root only: Xorg
+# takes a configuration and a log of its own from nobody else. Needs xserver-xorg-core and
+# xserver-xorg-video-dummy.
+start_xorg_two_monitors()
+{
+    if ! command -v Xorg >/dev/null || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
+        echo "no Xorg with the dummy driver (apt-get install xserver-xorg-core xserver-xorg-video-dummy)" >&2
+        return 1
+    fi
+    [ "$(id -u)" = 0 ] || { echo "Xorg with a configuration of its own runs as root only" >&2; return 1; }
+    XVFB_XORG_DIR="$(mktemp -d /tmp/talvane-xorg.XXXXXX)"
+    printf '%s\n' 'Section "ServerFlags"' '    Option "AutoAddDevices" "false"' '    Option "AutoAddGPU" "false"' \
+        '    Option "DontVTSwitch" "true"' 'EndSection' 'Section "Device"' '    Identifier "dummy"' \
+        '    Driver "dummy"' '    VideoRam 256000' 'EndSection' 'Section "Screen"' '    Identifier "screen"' \
+        '    Device "dummy"' '    DefaultDepth 24' '    SubSection "Display"' '        Depth 24' \
+        '        Virtual 2560 1024' '    EndSubSection' 'EndSection' >"$XVFB_XORG_DIR/xorg.conf"
+    Xorg -noreset -nolisten tcp -config "$XVFB_XORG_DIR/xorg.conf" -logfile "$XVFB_XORG_DIR/log" -displayfd 7 \
+        7>"$XVFB_XORG_DIR/display" >/dev/null 2>&1 </dev/null &
+    XVFB_PID=$!
+    local waited=0
+    while [ ! -s "$XVFB_XORG_DIR/display" ]; do
+        if ! kill -0 "$XVFB_PID" 2>/dev/null || [ "$waited" -ge 150 ]; then
+            echo "Xorg did not start: $(grep -F '(EE)' "$XVFB_XORG_DIR/log" 2>/dev/null | head -n 3)" >&2
+            stop_xvfb
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    export DISPLAY=":$(head -n 1 "$XVFB_XORG_DIR/display")"
+    # The dummy outputs offer no mode of that size: the standard 1280x1024 at 60 Hz.
+    if ! { xrandr --newmode talvane-1280x1024 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync &&
+        xrandr --addmode DUMMY0 talvane-1280x1024 && xrandr --addmode DUMMY1 talvane-1280x1024 &&
+        xrandr --output DUMMY0 --mode talvane-1280x1024 --pos 0x0 --primary \
+            --output DUMMY1 --mode talvane-1280x1024 --pos 1280x0; }; then
+        echo "Xorg: no two monitors" >&2
+        stop_xvfb
+        return 1
+    fi
+    # Wine started at once after that has been seen to find one monitor: it starts once the server lists two.
+    waited=0
+    until xrandr --listmonitors | grep -q '^Monitors: 2$'; do
+        if [ "$waited" -ge 50 ]; then
+            echo "Xorg: no two monitors listed: $(xrandr --listmonitors | tr '\n' ' ')" >&2
+            stop_xvfb
+            return 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        XVFB_RUNTIME_DIR="$(mktemp -d)"
+        chmod 700 "$XVFB_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR="$XVFB_RUNTIME_DIR"
+    fi
+    start_session_bus
+}
+
 # Stops one process started here: TERM, up to 5 s of grace, then KILL.
 stop_pid()
 {
@@ -155,6 +216,10 @@ stop_xvfb()
     if [ -n "$XVFB_RUNTIME_DIR" ]; then
         rm -rf "$XVFB_RUNTIME_DIR"
         XVFB_RUNTIME_DIR=""
+    fi
+    if [ -n "$XVFB_XORG_DIR" ]; then
+        rm -rf "$XVFB_XORG_DIR"
+        XVFB_XORG_DIR=""
     fi
 }
 

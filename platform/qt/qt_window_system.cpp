@@ -363,6 +363,7 @@ void QtWindow::show()
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
     x11::show(*frame_);
+    x11::fix_size(*frame_);
     wayland::fix_size(*frame_);
     if (!layout_in_taskbar_)
         wayland::skip_taskbar(*frame_);

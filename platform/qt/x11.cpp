@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <QEvent>
+#include <QList>
+#include <QVariant>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -88,7 +89,7 @@ std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, x
 {
     const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
     if (auto extents = known_extents(c, window, name))
-        return *extents;
+        return told_frame(*extents);
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!contains(supported, request))
         return std::nullopt;
@@ -106,52 +107,86 @@ std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, x
     clock.start();
     do {
         if (auto extents = known_extents(c, window, name))
-            return *extents;
+            return told_frame(*extents);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (clock.elapsed() < extents_wait_ms);
     return std::nullopt;
 }
 
-// The part of the window's screen that windows may cover, in device pixels.
-QRect work_area(xcb_connection_t* c, xcb_window_t root, const QScreen& screen,
-                const std::vector<std::uint32_t>& supported)
+// A rectangle of `screen` in device pixels: Qt keeps a screen's top-left
+// corner in device pixels and scales what lies inside it.
+Area to_device(const QScreen& screen, const QRect& logical)
 {
-    // Qt keeps a screen's top-left corner in device pixels and scales what
-    // lies inside it.
     const qreal ratio = screen.devicePixelRatio();
-    auto to_device = [&](const QRect& logical) {
-        const QPoint origin = screen.geometry().topLeft();
-        const QPointF offset = QPointF(logical.topLeft() - origin) * ratio;
-        return QRect(origin + offset.toPoint(), (QSizeF(logical.size()) * ratio).toSize());
-    };
-    const QRect whole = to_device(screen.geometry());
+    const QPoint origin = screen.geometry().topLeft();
+    const QPoint corner = origin + (QPointF(logical.topLeft() - origin) * ratio).toPoint();
+    const QSize size = (QSizeF(logical.size()) * ratio).toSize();
+    return {corner.x(), corner.y(), size.width(), size.height()};
+}
+
+// The outer frame of another shown top-level window of the program, in
+// device pixels; the one that covers most, should there be several.
+std::optional<Area> shown_frame(xcb_connection_t* c, const QWindow& placed, xcb_window_t root)
+{
+    std::optional<Area> found;
+    for (const QWindow* other : QGuiApplication::topLevelWindows()) {
+        if (other == &placed || !other->isVisible() || other->type() != Qt::Window || !other->handle())
+            continue;
+        const auto id = static_cast<xcb_window_t>(other->winId());
+        const Owned<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+        const Owned<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
+        if (!size || !at)
+            continue;
+        const Extents frame = known_extents(c, id, atom(c, "_NET_FRAME_EXTENTS")).value_or(Extents{});
+        const Area outer{at->dst_x - frame.left, at->dst_y - frame.top, size->width + frame.left + frame.right,
+                         size->height + frame.top + frame.bottom};
+        if (!found || outer.width * outer.height > found->width * found->height)
+            found = outer;
+    }
+    return found;
+}
+
+// The part of the monitor the user works on that windows may cover, in
+// device pixels: the monitor that holds most of the program's window already
+// shown, else the one under the pointer.
+Area work_area(xcb_connection_t* c, const QWindow& window, xcb_window_t root,
+               const std::vector<std::uint32_t>& supported)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    std::vector<Area> monitors;
+    for (const QScreen* screen : screens)
+        monitors.push_back(to_device(*screen, screen->geometry()));
+    Point pointer;
+    if (const Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+        reply)
+        pointer = {reply->root_x, reply->root_y};
+    const std::size_t chosen = monitor_for(monitors, shown_frame(c, window, root), pointer);
+    const QScreen& screen = *screens[static_cast<qsizetype>(chosen)];
 
     // The window manager's own figure, exact where Qt's has been rounded, and
     // read as Qt reads it: only from a window manager that says it keeps it up
-    // to date. It spans every screen, so it is cut to this one.
+    // to date.
     const xcb_atom_t workarea = atom(c, "_NET_WORKAREA");
     if (!contains(supported, workarea))
-        return to_device(screen.availableGeometry());
+        return to_device(screen, screen.availableGeometry());
     const auto desktop = property(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
     const std::size_t index = desktop.empty() ? 0 : desktop.front();
     const auto areas = property(c, root, workarea, XCB_ATOM_CARDINAL);
-    if (index < areas.size() / 4) {
-        const std::uint32_t* area = &areas[index * 4];
-        const QRect work = QRect(static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                                 static_cast<int>(area[3]))
-                               .intersected(whole);
-        if (!work.isEmpty())
-            return work;
-    }
-    return to_device(screen.availableGeometry());
+    if (index >= areas.size() / 4)
+        return to_device(screen, screen.availableGeometry());
+    const std::uint32_t* area = &areas[index * 4];
+    // X coordinates are 16 bits; anything beyond is nonsense, kept from overflowing.
+    auto item = [&](int i) { return static_cast<int>(std::min<std::uint32_t>(area[i], 65535)); };
+    const Area work{item(0), item(1), item(2), item(3)};
+    return monitor_work_area(monitors[chosen], monitors, work);
 }
 
 // Moves `window`, created but not mapped, so that its outer frame will be
-// centred on the work area of its screen, and says how.
+// centred on the work area of the monitor the user works on, and says how.
 std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
 {
-    const QScreen* screen = window.screen();
-    if (!screen)
+    if (QGuiApplication::screens().isEmpty())
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
@@ -161,9 +196,8 @@ std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
     // What the window manager says it does, read once for both questions.
     const auto supported = property(c, geometry->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     const auto frame = frame_extents(c, id, geometry->root, supported);
-    const QRect area = work_area(c, geometry->root, *screen, supported);
-    const Placement placement =
-        centred({area.x(), area.y(), area.width(), area.height()}, frame, geometry->width, geometry->height);
+    const Area area = work_area(c, window, geometry->root, supported);
+    const Placement placement = centred(area, frame, geometry->width, geometry->height);
 
     // With a known frame Qt's static gravity is right: the window manager
     // keeps the client area where it is and puts the frame round it.
@@ -175,14 +209,27 @@ std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
 
 // ICCCM's WM_SIZE_HINTS: 18 items, the flags first, the gravity last.
 constexpr std::size_t size_hints_items = 18;
-constexpr std::uint32_t us_position = 1, p_position = 4, p_win_gravity = 512;
+constexpr std::uint32_t us_position = 1, p_position = 4, p_min_size = 16, p_max_size = 32, p_win_gravity = 512;
 constexpr std::uint32_t centre_gravity = 5;
 
-// Qt writes the size hints as it maps the window, with a gravity of its own,
-// so they are rewritten after that; the caller holds the server, so the
-// window manager reads them only once they are right.
-void ask_for_centre_gravity(xcb_connection_t* c, xcb_window_t id, const Placement& placement)
+// How long the window manager may take to map a window it has been asked to.
+constexpr int map_wait_ms = 1000;
+
+bool viewable(xcb_connection_t* c, xcb_window_t id)
 {
+    const Owned<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    return !reply || reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Qt writes the size hints as it maps the window, with a gravity of its own,
+// and a window manager may read them as soon as the map is asked for (KWin
+// on Xwayland, where it is not held back while another client holds the
+// server). So the window is mapped here, with the hints right, and Qt's own
+// map comes after the window manager has placed it, when it changes nothing.
+void map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement)
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
     auto hints = property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     hints.resize(size_hints_items, 0);
     if (!(hints[0] & (us_position | p_position)))
@@ -191,8 +238,21 @@ void ask_for_centre_gravity(xcb_connection_t* c, xcb_window_t id, const Placemen
     hints[1] = static_cast<std::uint32_t>(placement.x);
     hints[2] = static_cast<std::uint32_t>(placement.y);
     hints[17] = centre_gravity;
+    // A fixed size, as Qt would write it: the window manager reads it once.
+    if (window.minimumSize() == window.maximumSize()) {
+        const QSize size = window.maximumSize() * window.devicePixelRatio();
+        hints[0] |= p_min_size | p_max_size;
+        hints[5] = hints[7] = static_cast<std::uint32_t>(size.width());
+        hints[6] = hints[8] = static_cast<std::uint32_t>(size.height());
+    }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    QElapsedTimer clock;
+    clock.start();
+    while (!viewable(c, id) && clock.elapsed() < map_wait_ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 // Qt places a window in its own logical pixels as it shows it, which at a
@@ -202,21 +262,19 @@ class Centring : public QObject {
 public:
     using QObject::QObject;
 
-    // Set by show() around the first show, the only time the server may be
-    // held for the size hints.
+    // Set by show() around the first show, the one that the window manager
+    // places the window at.
     bool showing = false;
-    std::optional<Placement> held;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
             if (xcb_connection_t* c = connection()) {
-                const auto placement = centre_frame(c, *static_cast<QWindow*>(watched));
-                if (showing && placement && placement->centre_gravity) {
-                    xcb_grab_server(c);
-                    held = placement;
-                }
+                auto& window = *static_cast<QWindow*>(watched);
+                const auto placement = centre_frame(c, window);
+                if (showing && placement && placement->centre_gravity)
+                    map_centred(c, window, *placement);
             }
         }
         return false;
@@ -261,11 +319,22 @@ void show(QWidget& window)
     centring->showing = true;
     window.show();
     centring->showing = false;
-    if (const auto placement = std::exchange(centring->held, std::nullopt)) {
-        ask_for_centre_gravity(c, static_cast<xcb_window_t>(handle->winId()), *placement);
-        xcb_ungrab_server(c);
-        xcb_flush(c);
-    }
+}
+
+void fix_size(QWidget& window)
+{
+    QWindow* handle = connection() ? window.windowHandle() : nullptr;
+    if (!handle || window.minimumSize() != window.maximumSize() || handle->property("talvane-fixed").toBool())
+        return;
+    handle->setProperty("talvane-fixed", true);
+    // A window manager may grant full screen to any window (KWin does, to a
+    // pager's or a script's request); the state is turned back as it comes, and
+    // the window manager puts the window back where it was.
+    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState) {
+        const Qt::WindowStates unwanted = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (handle->windowStates() & unwanted)
+            handle->setWindowStates(handle->windowStates() & ~unwanted);
+    });
 }
 
 void skip_taskbar(QWidget& window)

@@ -12,16 +12,22 @@ namespace platform::qt::x11 {
 bool active();
 
 // From now on, each time `window` is shown, moves it just before it is mapped
-// so that its outer frame, title bar included, is centred on the work area of
-// its screen in device pixels. Asks the window manager for the frame it will
+// so that its outer frame, title bar included, is centred in device pixels on
+// the work area of the monitor the user works on: the one holding most of the
+// program's window already shown, else the pointer's. Asks the window manager for the frame it will
 // add (_NET_REQUEST_FRAME_EXTENTS) where it offers to, and waits briefly for
 // the answer; without one, show() asks it to centre the frame on the centred
 // client area (CenterGravity).
 void centre_when_shown(QWidget& window);
 
-// Shows `window`; the first time, with the size hints that its centring
-// needs, which Qt would otherwise overwrite as it maps the window.
+// Shows `window`; the first time, where its centring needs the window
+// manager's help, mapped with the size hints that ask for it, which Qt would
+// otherwise overwrite as it maps the window.
 void show(QWidget& window);
+
+// Keeps a window of a fixed size out of full screen and maximised, where the
+// window manager puts it there all the same.
+void fix_size(QWidget& window);
 
 // Keeps the created but unmapped `window` out of the task bar and the pager
 // without making it transient for another window, which would keep it above

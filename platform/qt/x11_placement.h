@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace platform::qt::x11 {
 
@@ -17,6 +19,57 @@ struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+struct Point {
+    int x = 0, y = 0;
+};
+
+constexpr long long overlap(const Area& a, const Area& b)
+{
+    const long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+constexpr bool holds(const Area& a, const Point& p)
+{
+    return p.x >= a.x && p.x < a.x + a.width && p.y >= a.y && p.y < a.y + a.height;
+}
+
+// The monitor the user works on, of `monitors` (none empty): the one that
+// holds most of the program's window already shown (`shown`, its frame),
+// else the pointer's, else the first.
+inline std::size_t monitor_for(const std::vector<Area>& monitors, const std::optional<Area>& shown,
+                               const Point& pointer)
+{
+    std::size_t best = monitors.size();
+    long long most = 0;
+    for (std::size_t i = 0; shown && i < monitors.size(); ++i) {
+        if (const long long covered = overlap(monitors[i], *shown); covered > most) {
+            most = covered;
+            best = i;
+        }
+    }
+    for (std::size_t i = 0; best == monitors.size() && i < monitors.size(); ++i)
+        if (holds(monitors[i], pointer))
+            best = i;
+    return best == monitors.size() ? 0 : best;
+}
+
+// The work area of `monitor`, of all `monitors`, from the one rectangle
+// that _NET_WORKAREA gives for the whole screen: its part of it, or the
+// monitor itself where the rectangle spans several monitors (it then says
+// nothing of any one) or misses this one.
+inline Area monitor_work_area(const Area& monitor, const std::vector<Area>& monitors, const Area& work)
+{
+    const auto spanned =
+        std::count_if(monitors.begin(), monitors.end(), [&](const Area& each) { return overlap(each, work) > 0; });
+    if (spanned > 1 || overlap(monitor, work) == 0)
+        return monitor;
+    const int x = std::max(monitor.x, work.x), y = std::max(monitor.y, work.y);
+    return {x, y, std::min(monitor.x + monitor.width, work.x + work.width) - x,
+            std::min(monitor.y + monitor.height, work.y + work.height) - y};
+}
+
 struct Placement {
     // Of the client area's top-left corner.
     int x = 0, y = 0;
@@ -24,6 +77,17 @@ struct Placement {
     // centres the frame on the client area that it is given.
     bool centre_gravity = false;
 };
+
+// What an answer to _NET_REQUEST_FRAME_EXTENTS, or a frame set before the
+// window is mapped, tells. Mutter 48 answers 0,0,0,0 at once and sets its
+// real frame only once the window is mapped, so no frame at all says
+// nothing: centring through the gravity is right for a frameless window too.
+constexpr std::optional<Extents> told_frame(const Extents& answer)
+{
+    if (answer.left == 0 && answer.right == 0 && answer.top == 0 && answer.bottom == 0)
+        return std::nullopt;
+    return answer;
+}
 
 // `frame` is the frame the window manager said it will add, before the
 // window is mapped; without that (KWin never says, and does not say that it

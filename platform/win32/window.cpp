@@ -12,6 +12,29 @@ namespace platform::win32 {
 
 using platform::ControlKind;
 
+namespace {
+
+// The monitor the user works on: the one that holds most of the program's
+// window already shown, else the one under the pointer.
+HMONITOR working_monitor(HWND self)
+{
+    for (HWND other = FindWindowExW(nullptr, nullptr, window_class, nullptr); other;
+         other = FindWindowExW(nullptr, other, window_class, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(other, &process);
+        if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other))
+            continue;
+        if (HMONITOR monitor = MonitorFromWindow(other, MONITOR_DEFAULTTONULL))
+            return monitor;
+    }
+    POINT cursor{};
+    if (!GetCursorPos(&cursor))
+        return MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+}
+
+}  // namespace
+
 Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
 {
     register_picture_class();
@@ -22,15 +45,15 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
 
     HMENU menu = build_menu();
     const std::wstring caption = widen(layout.caption);
-    // Made hidden, at its size and centred on the primary monitor for the
-    // DPI it most likely gets; its own DPI is known only once it exists, and
+    // Made hidden, at its size and centred on the monitor the user works on
+    // for the DPI it most likely gets; its own DPI is known only once it exists, and
     // when that is another, the frame is done again.
     dpi_ = system_dpi();
     const SIZE frame = frame_size();
     POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+    if (GetMonitorInfoW(working_monitor(nullptr), &monitor)) {
         const RECT& work = monitor.rcWork;
         place = {work.left + (work.right - work.left - frame.cx) / 2,
                  work.top + (work.bottom - work.top - frame.cy) / 2};
@@ -242,7 +265,7 @@ void Win32Window::centre()
 {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    if (!GetMonitorInfoW(working_monitor(hwnd_), &monitor))
         return;
     RECT window;
     GetWindowRect(hwnd_, &window);

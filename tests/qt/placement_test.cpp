@@ -1,12 +1,13 @@
 // The Qt backend's choices made before any window exists: which platform
 // plugin to ask Qt for, and where an X11 window goes so that its frame is
 // centred. The frames are those that openbox 3.6, xfwm4 4.18, mutter 43 and
-// KWin 5.27 add to a 505x353 window; every expected position is worked out
-// by hand.
+// 48 and KWin 5.27 and 6.3 add to a 505x353 window; every expected position
+// is worked out by hand.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
@@ -17,6 +18,10 @@ using platform::qt::platform_for;
 using platform::qt::x11::Area;
 using platform::qt::x11::centred;
 using platform::qt::x11::Extents;
+using platform::qt::x11::monitor_for;
+using platform::qt::x11::monitor_work_area;
+using platform::qt::x11::Point;
+using platform::qt::x11::told_frame;
 
 TEST(PlatformChoice, X11WhereverThereIsAnXServerAndWhatTheUserSetsAlways)
 {
@@ -79,7 +84,8 @@ TEST(X11Placement, TheFrameCentredOnTheWorkArea)
     struct Case {
         const char* what;
         Area area;
-        std::optional<Extents> frame;
+        // What the window manager answered before the window was mapped.
+        std::optional<Extents> answer;
         int width, height;
         int x, y;
         bool centre_gravity;
@@ -95,10 +101,14 @@ TEST(X11Placement, TheFrameCentredOnTheWorkArea)
         {"mutter", screen, Extents{0, 0, 37, 0}, 505, 353, 387, 354, false},
         // At scale 2 the frame stays as thin: 1012x727 at 134,148.
         {"openbox, scale 2", screen, Extents{1, 1, 20, 1}, 1010, 706, 135, 168, false},
-        {"no frame", screen, Extents{}, 505, 353, 387, 335, false},
+        // Mutter 48 answers 0,0,0,0 at once and adds 0,0,39,0 once the window
+        // is mapped: an answer of no frame cannot be believed, and the client
+        // area is centred as for KWin. Frameless, the frame is the client area
+        // and is as centred.
+        {"mutter 48, or no frame", screen, Extents{}, 505, 353, 388, 336, true},
         // KWin cannot say: the client area centred, halves up (775 / 2 and
-        // 671 / 2); KWin puts the top of its 41 px frame 21 px above that,
-        // 394 high at 315, centred.
+        // 671 / 2); KWin adds 0,0,29,0 and puts the top of the frame 15 px
+        // above that, 382 high at 321, centred.
         {"KWin", screen, std::nullopt, 505, 353, 388, 336, true},
         // A panel's 101 px kept free at the top, an odd height left.
         {"below a panel", Area{0, 101, 1280, 899}, std::nullopt, 1010, 706, 135, 198, true},
@@ -109,10 +119,78 @@ TEST(X11Placement, TheFrameCentredOnTheWorkArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto placement = centred(c.area, c.frame, c.width, c.height);
+        const auto frame = c.answer ? told_frame(*c.answer) : std::nullopt;
+        const auto placement = centred(c.area, frame, c.width, c.height);
         EXPECT_EQ(placement.x, c.x);
         EXPECT_EQ(placement.y, c.y);
         EXPECT_EQ(placement.centre_gravity, c.centre_gravity);
+    }
+}
+
+// Two 1280x1024 monitors side by side, as on a desk; the main window's
+// frame is 505x382, as under KWin.
+const std::vector<Area> two_monitors{{0, 0, 1280, 1024}, {1280, 0, 1280, 1024}};
+
+TEST(X11Placement, TheMonitorTheUserWorksOn)
+{
+    struct Case {
+        const char* what;
+        std::optional<Area> shown;
+        Point pointer;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        // At start, nothing shown yet: the pointer's monitor.
+        {"pointer on the second", std::nullopt, {1900, 500}, 1},
+        {"pointer on the first", std::nullopt, {300, 500}, 0},
+        {"pointer on the second's first column", std::nullopt, {1280, 0}, 1},
+        {"pointer on the first's last column", std::nullopt, {1279, 1023}, 0},
+        // Off every monitor (the screen is larger than they are): the first.
+        {"pointer on no monitor", std::nullopt, {2600, 500}, 0},
+        // The About box: where the main window is, wherever the pointer.
+        {"main window on the second", Area{1668, 321, 505, 382}, {300, 500}, 1},
+        {"main window on the first", Area{388, 321, 505, 382}, {1900, 500}, 0},
+        // Across both: 280 columns on the first, 225 on the second.
+        {"main window mostly on the first", Area{1000, 321, 505, 382}, {1900, 500}, 0},
+        {"main window mostly on the second", Area{1100, 321, 505, 382}, {300, 500}, 1},
+        // Moved off every monitor: the pointer's again.
+        {"main window on no monitor", Area{2600, 321, 505, 382}, {1900, 500}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(monitor_for(two_monitors, c.shown, c.pointer), c.expected);
+    }
+    EXPECT_EQ(monitor_for({{0, 0, 1280, 1024}}, std::nullopt, {1900, 500}), 0U);
+}
+
+TEST(X11Placement, AMonitorsWorkAreaIsItsPartOfTheOneTheWindowManagerGives)
+{
+    struct Case {
+        const char* what;
+        std::vector<Area> monitors;
+        std::size_t monitor;
+        Area work;
+        Area expected;
+    };
+    const Case cases[] = {
+        // Across both monitors (mutter and KWin with no panel): it says
+        // nothing of either, and each monitor is its own work area.
+        {"spanning both, first", two_monitors, 0, {0, 0, 2560, 1024}, {0, 0, 1280, 1024}},
+        {"spanning both, second", two_monitors, 1, {0, 0, 2560, 1024}, {1280, 0, 1280, 1024}},
+        {"a panel across both", two_monitors, 1, {0, 30, 2560, 994}, {1280, 0, 1280, 1024}},
+        // Only on the first: its part there, and nothing of the second.
+        {"a panel on the only monitor in it", two_monitors, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
+        {"a panel on the other monitor", two_monitors, 1, {0, 101, 1280, 899}, {1280, 0, 1280, 1024}},
+        {"a panel on one monitor", {{0, 0, 1280, 1024}}, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
+        {"larger than the only monitor", {{0, 0, 1280, 1024}}, 0, {0, 30, 2560, 2048}, {0, 30, 1280, 994}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Area got = monitor_work_area(c.monitors[c.monitor], c.monitors, c.work);
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.width, c.expected.width);
+        EXPECT_EQ(got.height, c.expected.height);
     }
 }
 

@@ -87,6 +87,83 @@ TEST_F(WindowTest, WindowsAreCentredOnTheWorkArea)
     EXPECT_LE(std::abs((rect.top - work.top) - (work.bottom - rect.bottom)), 1);
 }
 
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT rect, LPARAM list)
+{
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*rect);
+    return TRUE;
+}
+
+// Gaps left and right, and above and below, within 1 px.
+bool centred_on(HWND hwnd, const RECT& area)
+{
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    return std::abs((rect.left - area.left) - (area.right - rect.right)) <= 1 &&
+           std::abs((rect.top - area.top) - (area.bottom - rect.bottom)) <= 1 && rect.left >= area.left &&
+           rect.top >= area.top;
+}
+
+std::string text_of(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// On two 1280x1024 monitors side by side, with no window manager keeping
+// part of either: the main window on the pointer's monitor, the About box
+// on the main window's wherever the pointer is.
+TEST_F(WindowTest, CentredOnTheMonitorTheUserWorksOn)
+{
+    std::vector<RECT> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+    const RECT left{0, 0, 1280, 1024}, right{1280, 0, 2560, 1024};
+    auto same = [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; };
+    if (monitors.size() != 2 ||
+        !std::any_of(monitors.begin(), monitors.end(), [&](auto& m) { return same(m, left); }) ||
+        !std::any_of(monitors.begin(), monitors.end(), [&](auto& m) { return same(m, right); })) {
+        // Where the script has made them, their absence is a failure.
+        if (std::getenv("TALVANE_TWO_MONITORS"))
+            FAIL() << "Wine sees " << monitors.size() << " monitors, not the two made for it";
+        GTEST_SKIP() << "needs two 1280x1024 monitors side by side (scripts/test-windows.sh makes them on Xorg)";
+    }
+
+    struct Case {
+        const char* what;
+        POINT pointer_at_start;
+        // Where the main window is moved before the About box opens, if at all.
+        const POINT* main_moved_to;
+        POINT pointer_for_about;
+        RECT main_on, about_on;
+    };
+    const POINT to_first{100, 100}, to_second{1400, 100};
+    const Case cases[] = {
+        {"pointer on the second", {1900, 500}, nullptr, {300, 500}, right, right},
+        {"pointer on the first", {300, 500}, nullptr, {1900, 500}, left, left},
+        {"main window moved to the second", {300, 500}, &to_second, {300, 500}, left, right},
+        {"main window moved to the first", {1900, 500}, &to_first, {1900, 500}, right, left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SetCursorPos(c.pointer_at_start.x, c.pointer_at_start.y));
+        auto main = windows.create_window(form1_layout::layout);
+        HWND main_hwnd = find_window(L"Talvane 5.01");
+        ASSERT_NE(main_hwnd, nullptr);
+        RECT rect;
+        GetWindowRect(main_hwnd, &rect);
+        EXPECT_TRUE(centred_on(main_hwnd, c.main_on)) << text_of(rect) << " on " << text_of(c.main_on);
+        main->show();
+        if (c.main_moved_to)
+            SetWindowPos(main_hwnd, nullptr, c.main_moved_to->x, c.main_moved_to->y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(SetCursorPos(c.pointer_for_about.x, c.pointer_for_about.y));
+        auto about = windows.create_window(form2_layout::layout);
+        HWND about_hwnd = find_window(L"About Talvane 5.01");
+        ASSERT_NE(about_hwnd, nullptr);
+        GetWindowRect(about_hwnd, &rect);
+        EXPECT_TRUE(centred_on(about_hwnd, c.about_on)) << text_of(rect) << " on " << text_of(c.about_on);
+    }
+}
+
 TEST_F(WindowTest, ControlsHaveTheirWindowClassesAndStyles)
 {
     auto main = windows.create_window(form1_layout::layout);
