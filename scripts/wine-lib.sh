@@ -52,6 +52,24 @@ make_prefix()
     "$WINESERVER" -w
 }
 
+# The prefix's wineserver and services kept up until the prefix is removed, so that no program (nor a test
+# listing with its short time limit) waits for them to start.
+keep_server_up()
+{
+    "$WINESERVER" -p
+    "$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+}
+
+# set_dpi DPI: the prefix's DPI, as winecfg sets it. Wine 8 reads it as each program starts, Wine 10 once per
+# wineserver session: the server is restarted (and kept up again) so that the next program gets it on both.
+set_dpi()
+{
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w
+    keep_server_up
+}
+
 remove_prefix()
 {
     [ -n "${WINEPREFIX:-}" ] || return 0
