@@ -14,17 +14,13 @@ cmake --build --preset windows
 trap remove_prefix EXIT
 make_prefix null
 
-# The prefix's wineserver and services stay up for the whole run, so that no test (nor the listing of the
-# tests, which has a short time limit) waits for them to start.
-"$WINESERVER" -p
-"$WINE" reg query 'HKCU\Software\Wine' >/dev/null
+keep_server_up
 ctest --preset windows "$@"
 
-# The window tests again with the prefix's DPI raised: Wine takes it from LogPixels when a program starts.
-# Only the tests that depend on the DPI.
+# The window tests again with the prefix's DPI raised. Only the tests that depend on the DPI.
 for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
-    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null
+    set_dpi "$dpi"
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
         -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut)$'
 done
@@ -47,6 +43,21 @@ stop_x11()
     stop_xvfb
 }
 trap stop_x11 EXIT
+# wm_named NAME PID: waits (up to 20 s) until the root window's _NET_SUPPORTING_WM_CHECK window is named NAME,
+# while PID still runs.
+wm_named()
+{
+    local name="$1" pid="$2" check
+    for _ in $(seq 200); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        check="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')"
+        if [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q "= \"$name\""; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
 x11_failed=()
 for wm in none openbox; do
     echo "test-windows: accessibility tests under Wine's X11 driver, window manager: $wm"
@@ -54,20 +65,26 @@ for wm in none openbox; do
     if [ "$wm" = openbox ]; then
         # A home of its own, so that no configuration of the user's is read; its stock settings otherwise.
         WM_HOME="$(mktemp -d)"
+        if ! command -v openbox >/dev/null; then
+            echo "test-windows: no openbox (apt-get install openbox, or scripts/install-deps.sh windows)" >&2
+            exit 1
+        fi
         HOME="$WM_HOME" openbox >"$WM_HOME/log" 2>&1 &
         WM_PID=$!
-        for _ in $(seq 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.1
-        done
+        # Managing the screen only once it names itself on the root window; a pass with no window manager
+        # would pass for one under openbox.
+        if ! wm_named Openbox "$WM_PID"; then
+            echo "test-windows: openbox did not start on $DISPLAY; its log:" >&2
+            cat "$WM_HOME/log" >&2
+            exit 1
+        fi
     fi
     make_prefix x11
-    "$WINESERVER" -p
+    keep_server_up
     # With a window manager, the windows are its to manage, as on a desktop.
     if [ "$wm" != none ]; then
         "$WINE" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null
     fi
-    "$WINE" reg query 'HKCU\Software\Wine' >/dev/null
     # One at a time: programs on one display take the activation from each other.
     ctest --preset windows -j 1 -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
     stop_x11
