@@ -13,7 +13,7 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugi
     wayland-protocols plasma-wayland-protocols libgtest-dev
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
     dbus-daemon dbus-session-bus-common dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin)
-windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb x11-utils openbox)
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xvfb x11-utils xdotool openbox)
 sanitizers=(clang libclang-rt-14-dev)
 sysinfo_tool=(hardinfo)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)

@@ -11,10 +11,6 @@ namespace platform::win32 {
 
 namespace {
 
-// The window that had the activation before the last box, until it has had
-// it back once or the user gives input.
-HWND activation_owed = nullptr;
-
 struct HeldBack {
     HWND owner;
     std::vector<HWND> windows;
@@ -31,36 +27,29 @@ BOOL CALLBACK hold_back(HWND hwnd, LPARAM data)
     return TRUE;
 }
 
-}  // namespace
+// The owner of the box now open on this thread, while it is open.
+thread_local HWND box_owner = nullptr;
 
-void window_activated(HWND window, bool by_click)
+// As the box is destroyed, its owner is enabled again and the box still has
+// the activation: the owner takes it then, before the box's window goes,
+// rather than whichever window comes next. Nothing is owed afterwards, so a
+// window activated later, by the user or the window manager, keeps it.
+LRESULT CALLBACK watch_box(int code, WPARAM wparam, LPARAM lparam)
 {
-    const HWND owed = std::exchange(activation_owed, nullptr);
-    if (owed && owed != window && !by_click && IsWindow(owed) && IsWindowEnabled(owed))
-        PostMessageW(owed, take_activation_back, 0, 0);
-}
-
-void input_seen(const MSG& message)
-{
-    switch (message.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        activation_owed = nullptr;
-        break;
-    default:
-        break;
+    if (code == HCBT_DESTROYWND && box_owner) {
+        HWND closing = reinterpret_cast<HWND>(wparam);
+        if (GetWindow(closing, GW_OWNER) == box_owner && GetActiveWindow() == closing && IsWindow(box_owner) &&
+            IsWindowEnabled(box_owner))
+            SetForegroundWindow(box_owner);
     }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
 }
+
+}  // namespace
 
 void WindowSystem::message_box(std::string_view caption, std::string_view text)
 {
     const std::wstring wide_caption = widen(caption), wide_text = widen(text);
-    activation_owed = nullptr;
     const HWND active = GetActiveWindow();
     const HWND focus = GetFocus();
     if (!active) {
@@ -73,7 +62,12 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
     // unowned task-modal box holds them.
     HeldBack held{active, {}};
     EnumThreadWindows(GetCurrentThreadId(), hold_back, reinterpret_cast<LPARAM>(&held));
+    const HWND outer_owner = std::exchange(box_owner, active);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, watch_box, nullptr, GetCurrentThreadId());
     MessageBoxW(active, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_APPLMODAL);
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    box_owner = outer_owner;
     for (auto window = held.windows.rbegin(); window != held.windows.rend(); ++window)
         if (IsWindow(*window))
             EnableWindow(*window, TRUE);
@@ -86,7 +80,6 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
         SetActiveWindow(active);
     if (focus && IsWindow(focus) && IsChild(active, focus) && GetFocus() != focus)
         SetFocus(focus);
-    activation_owed = active;
 }
 
 }  // namespace platform::win32

@@ -66,15 +66,6 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 // window_messages.cpp
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// message_box.cpp: a window manager may hand the activation to another
-// window just after a box has closed (openbox does, when the window that
-// had it is kept off the task bar); that window then takes it back, once,
-// unless the user has pressed a key or a button since. The window is sent
-// `take_activation_back` for it.
-inline constexpr UINT take_activation_back = WM_APP + 0x70;
-void window_activated(HWND window, bool by_click);
-void input_seen(const MSG& message);
-
 // pictures.cpp: a picture of the layouts at a size in pixels, or null. Each
 // is made once and kept for the life of the process, shared by the window
 // class and the windows.

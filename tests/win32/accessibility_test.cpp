@@ -424,6 +424,34 @@ TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
     EXPECT_EQ(program.active(), window);
 }
 
+// After a message box in the main window the About box is brought forward,
+// as a window manager does for a title-bar click or Alt+Tab, which give
+// the program no input of its own: it stays active, and Esc closes it.
+// Another program's SetForegroundWindow stands for the window manager here;
+// Wine's X11 driver leaves that to the window manager, so this runs with
+// the null driver alone.
+class Activation : public Accessibility {};
+
+TEST_F(Activation, AfterAMessageTheOtherWindowKeepsTheActivationItIsGiven)
+{
+    open_about();
+    HWND main = program.window(main_window), about = program.window(about_box);
+    SetForegroundWindow(main);
+    ASSERT_TRUE(eventually([&] { return program.active() == main_window; }))
+        << "active: " << testing::PrintToString(program.active());
+    tab_to(L"Dial", 1);
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() == main_window && program.focus() == L"Dial"; }));
+
+    SetForegroundWindow(about);
+    ASSERT_TRUE(eventually([&] { return program.active() == about_box && program.focus() == L"OK"; }));
+    send_keys({VK_ESCAPE});
+    EXPECT_TRUE(eventually([&] { return program.window(about_box) == nullptr; }))
+        << "active: " << testing::PrintToString(program.active());
+}
+
 INSTANTIATE_TEST_SUITE_P(Messages, AfterAMessage,
                          testing::Values(MessageCase{"Dial", false, 1, L"Dial", L"Add To Friends"},
                                          MessageCase{"ConferenceConnect", false, 4, L"Connect", L"Listen"},
