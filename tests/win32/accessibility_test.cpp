@@ -436,9 +436,12 @@ TEST_F(Activation, AfterAMessageTheOtherWindowKeepsTheActivationItIsGiven)
 {
     open_about();
     HWND main = program.window(main_window), about = program.window(about_box);
-    SetForegroundWindow(main);
-    ASSERT_TRUE(eventually([&] { return program.active() == main_window; }))
-        << "active: " << testing::PrintToString(program.active());
+    // Asked again until it holds: the About box may still be coming forward.
+    ASSERT_TRUE(eventually([&] {
+        SetForegroundWindow(main);
+        return program.active() == main_window;
+    })) << "active: "
+        << testing::PrintToString(program.active());
     tab_to(L"Dial", 1);
     send_keys({VK_RETURN});
     ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
