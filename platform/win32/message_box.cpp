@@ -32,8 +32,7 @@ thread_local HWND box_owner = nullptr;
 
 // As the box is destroyed, its owner is enabled again and the box still has
 // the activation: the owner takes it then, before the box's window goes,
-// rather than whichever window comes next. Nothing is owed afterwards, so a
-// window activated later, by the user or the window manager, keeps it.
+// rather than whichever window comes next.
 LRESULT CALLBACK watch_box(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == HCBT_DESTROYWND && box_owner) {
@@ -45,11 +44,45 @@ LRESULT CALLBACK watch_box(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// The window kept off the task bar that had the activation before the last
+// box, while openbox may still hand the activation elsewhere.
+HWND activation_owed = nullptr;
+
 }  // namespace
+
+void window_activated(HWND window, bool by_click)
+{
+    const HWND owed = std::exchange(activation_owed, nullptr);
+    if (owed && owed != window && !by_click && IsWindow(owed) && IsWindowEnabled(owed))
+        PostMessageW(owed, take_activation_back, 0, 0);
+}
+
+void hand_back_expired()
+{
+    activation_owed = nullptr;
+}
+
+void input_seen(const MSG& message)
+{
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        activation_owed = nullptr;
+        break;
+    default:
+        break;
+    }
+}
 
 void WindowSystem::message_box(std::string_view caption, std::string_view text)
 {
     const std::wstring wide_caption = widen(caption), wide_text = widen(text);
+    activation_owed = nullptr;
     const HWND active = GetActiveWindow();
     const HWND focus = GetFocus();
     if (!active) {
@@ -80,6 +113,12 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
         SetActiveWindow(active);
     if (focus && IsWindow(focus) && IsChild(active, focus) && GetFocus() != focus)
         SetFocus(focus);
+    // Owed for the box that just closed alone: a window the user or the
+    // window manager activates later keeps it.
+    if (const auto* window = window_of(active); window && !window->in_taskbar()) {
+        activation_owed = active;
+        SetTimer(active, hand_back_timer, hand_back_ms, nullptr);
+    }
 }
 
 }  // namespace platform::win32
