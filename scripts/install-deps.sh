@@ -15,7 +15,9 @@ linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugi
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
     dbus-daemon dbus-session-bus-common dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin)
 # xserver-xorg-core, xserver-xorg-video-dummy: an X server with two monitors that Wine sees (test-windows.sh)
-windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-xorg-video-dummy)
+# xvfb, x11-utils, xdotool, openbox: the Windows tests on X11, with and without a window manager
+windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-xorg-video-dummy xvfb x11-utils xdotool
+    openbox)
 # The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13).
 sanitizers=(clang libclang-rt-dev)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)

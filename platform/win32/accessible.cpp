@@ -25,8 +25,10 @@ struct Oleacc {
     {
         static const Oleacc loaded = [] {
             Oleacc functions;
-            HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
-            HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
+            // From System32 alone: oleacc is no known DLL, so a bare name
+            // would first find one planted beside the program.
+            HMODULE oleacc = LoadLibraryExW(L"oleacc.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            HMODULE oleaut = LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
             if (!oleacc || !oleaut)
                 return functions;
             functions.create_standard = reinterpret_cast<decltype(&CreateStdAccessibleObject)>(

@@ -25,8 +25,9 @@ const Entries& entries()
 {
     static const Entries loaded = [] {
         Entries found;
-        // Kept loaded for the rest of the run, as an imported library is.
-        if (HMODULE ole32 = LoadLibraryW(L"ole32.dll")) {
+        // Kept loaded for the rest of the run, as an imported library is;
+        // from System32 alone, never from beside the program.
+        if (HMODULE ole32 = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
             found.initialize = entry<Entries::Initialize>(ole32, "CoInitializeEx");
             found.create = entry<Entries::Create>(ole32, "CoCreateInstance");
             found.uninitialize = entry<Entries::Uninitialize>(ole32, "CoUninitialize");

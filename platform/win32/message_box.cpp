@@ -11,10 +11,6 @@ namespace platform::win32 {
 
 namespace {
 
-// The window that had the activation before the last box, until it has had
-// it back once or the user gives input.
-HWND activation_owed = nullptr;
-
 struct HeldBack {
     HWND owner;
     std::vector<HWND> windows;
@@ -31,6 +27,27 @@ BOOL CALLBACK hold_back(HWND hwnd, LPARAM data)
     return TRUE;
 }
 
+// The owner of the box now open on this thread, while it is open.
+thread_local HWND box_owner = nullptr;
+
+// As the box is destroyed, its owner is enabled again and the box still has
+// the activation: the owner takes it then, before the box's window goes,
+// rather than whichever window comes next.
+LRESULT CALLBACK watch_box(int code, WPARAM wparam, LPARAM lparam)
+{
+    if (code == HCBT_DESTROYWND && box_owner) {
+        HWND closing = reinterpret_cast<HWND>(wparam);
+        if (GetWindow(closing, GW_OWNER) == box_owner && GetActiveWindow() == closing && IsWindow(box_owner) &&
+            IsWindowEnabled(box_owner))
+            SetForegroundWindow(box_owner);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// The window kept off the task bar that had the activation before the last
+// box, while openbox may still hand the activation elsewhere.
+HWND activation_owed = nullptr;
+
 }  // namespace
 
 void window_activated(HWND window, bool by_click)
@@ -38,6 +55,11 @@ void window_activated(HWND window, bool by_click)
     const HWND owed = std::exchange(activation_owed, nullptr);
     if (owed && owed != window && !by_click && IsWindow(owed) && IsWindowEnabled(owed))
         PostMessageW(owed, take_activation_back, 0, 0);
+}
+
+void hand_back_expired()
+{
+    activation_owed = nullptr;
 }
 
 void input_seen(const MSG& message)
@@ -73,7 +95,12 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
     // unowned task-modal box holds them.
     HeldBack held{active, {}};
     EnumThreadWindows(GetCurrentThreadId(), hold_back, reinterpret_cast<LPARAM>(&held));
+    const HWND outer_owner = std::exchange(box_owner, active);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, watch_box, nullptr, GetCurrentThreadId());
     MessageBoxW(active, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_APPLMODAL);
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    box_owner = outer_owner;
     for (auto window = held.windows.rbegin(); window != held.windows.rend(); ++window)
         if (IsWindow(*window))
             EnableWindow(*window, TRUE);
@@ -86,7 +113,12 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
         SetActiveWindow(active);
     if (focus && IsWindow(focus) && IsChild(active, focus) && GetFocus() != focus)
         SetFocus(focus);
-    activation_owed = active;
+    // Owed for the box that just closed alone: a window the user or the
+    // window manager activates later keeps it.
+    if (const auto* window = window_of(active); window && !window->in_taskbar()) {
+        activation_owed = active;
+        SetTimer(active, hand_back_timer, hand_back_ms, nullptr);
+    }
 }
 
 }  // namespace platform::win32

@@ -12,7 +12,20 @@ struct Native::State {
     Services services{windows, registry, processes, files};
 };
 
-Native::Native() : state_(std::make_unique<State>())
+namespace {
+
+// Before anything loads a library by name: the libraries the program and
+// the system load later come from System32, never from the program's own
+// folder or the current one, where anyone who can write there may have put
+// a library of that name.
+void search_only_system32()
+{
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+}  // namespace
+
+Native::Native() : state_((search_only_system32(), std::make_unique<State>()))
 {
 }
 

@@ -75,11 +75,37 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
         centre();
 }
 
+namespace {
+
+struct OtherWindow {
+    HWND closing;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_other_window(HWND hwnd, LPARAM data)
+{
+    auto* other = reinterpret_cast<OtherWindow*>(data);
+    if (hwnd == other->closing || !window_of(hwnd) || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
+        return TRUE;
+    other->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
 Win32Window::~Win32Window()
 {
     if (hwnd_) {
         // From here on the window's messages must not reach this object.
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        // The keyboard goes to the program's other window, asked for while
+        // this one still has it, rather than to whichever window comes next.
+        OtherWindow other{hwnd_};
+        if (GetActiveWindow() == hwnd_) {
+            EnumThreadWindows(GetCurrentThreadId(), find_other_window, reinterpret_cast<LPARAM>(&other));
+            if (other.found)
+                SetForegroundWindow(other.found);
+        }
         DestroyWindow(hwnd_);
     }
     if (font_)

@@ -64,13 +64,16 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 // window_messages.cpp
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// message_box.cpp: a window manager may hand the activation to another
-// window just after a box has closed (openbox does, when the window that
-// had it is kept off the task bar); that window then takes it back, once,
-// unless the user has pressed a key or a button since. The window is sent
+// message_box.cpp: openbox hands the activation to the main window just
+// after a box over a window kept off the task bar has closed, as it passes
+// over such windows; that window then takes it back, once, unless input
+// came first or the moment has passed (`hand_back_ms`). The window is sent
 // `take_activation_back` for it.
 inline constexpr UINT take_activation_back = WM_APP + 0x70;
+inline constexpr UINT_PTR hand_back_timer = 0x7070;
+inline constexpr UINT hand_back_ms = 2000;
 void window_activated(HWND window, bool by_click);
+void hand_back_expired();
 void input_seen(const MSG& message);
 
 // pictures.cpp: a picture of the layouts at a size in pixels, or null. Each
@@ -123,6 +126,7 @@ public:
     HWND focus_control() const;
 
     void attach(HWND hwnd) { hwnd_ = hwnd; }
+    bool in_taskbar() const { return layout_.in_taskbar; }
 
 private:
     HMENU build_menu();

@@ -179,6 +179,13 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case take_activation_back:
         SetForegroundWindow(hwnd_);
         return 0;
+    case WM_TIMER:
+        if (wparam == hand_back_timer) {
+            KillTimer(hwnd_, hand_back_timer);
+            hand_back_expired();
+            return 0;
+        }
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_SETFOCUS:
         if (focus_ && IsWindow(focus_))
             SetFocus(focus_);

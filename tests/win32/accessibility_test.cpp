@@ -2,6 +2,7 @@
 // screen reader reads it (oleacc's client objects: names and states), and
 // worked from the keyboard: after a message box the window and the control
 // that had the keyboard have it again.
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -57,9 +58,8 @@ void send_keys(std::initializer_list<WORD> keys, bool with_alt = false)
 // The program, started as a user starts it, ended when the test ends.
 class Program {
 public:
-    Program()
+    explicit Program(const std::wstring& path = (test_files::own_folder() / L"talvane.exe").wstring())
     {
-        const std::wstring path = (test_files::own_folder() / L"talvane.exe").wstring();
         std::wstring command = L"\"" + path + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
@@ -294,6 +294,87 @@ TEST_F(Accessibility, AnObjectHeldPastItsWindowLeavesTheProgramWorking)
     EXPECT_EQ(picture->name, L"Talvane");
 }
 
+// --- Libraries from System32 alone ---------------------------------------------------
+
+// Run a program with `arguments` and wait until it ends.
+void run_to_end(const std::wstring& path, const std::wstring& arguments)
+{
+    std::wstring command = L"\"" + path + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(
+        CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// Wine's choice of a native library before its own for the programs of
+// those file names, for as long as this lives; nothing to Windows.
+class PreferNativeLibraries {
+public:
+    PreferNativeLibraries(std::initializer_list<const wchar_t*> programs, const wchar_t* library)
+    {
+        for (const wchar_t* program : programs) {
+            keys_.push_back(std::wstring(L"Software\\Wine\\AppDefaults\\") + program);
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, (keys_.back() + L"\\DllOverrides").c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                throw std::runtime_error("cannot write Wine's library overrides");
+            constexpr wchar_t order[] = L"native,builtin";
+            RegSetValueExW(key, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
+            RegCloseKey(key);
+        }
+    }
+    ~PreferNativeLibraries()
+    {
+        for (const auto& key : keys_)
+            RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    }
+    PreferNativeLibraries(const PreferNativeLibraries&) = delete;
+    PreferNativeLibraries& operator=(const PreferNativeLibraries&) = delete;
+
+private:
+    std::vector<std::wstring> keys_;
+};
+
+// A copy of the program in a folder where someone has put a library under
+// the name of oleacc, which it loads when a screen reader first asks; the
+// planted library leaves a marker when it is loaded. (ole32 and oleaut32,
+// which it loads too, are known to Windows, which takes them from System32
+// whatever the search.)
+TEST(Libraries, OnesPlantedBesideTheProgramAreNeverLoaded)
+{
+    namespace fs = std::filesystem;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const test_files::TempDir folder;
+    const fs::path here(folder.path());
+    fs::copy_file(test_files::own_folder() / L"talvane.exe", here / L"talvane-copy.exe");
+    fs::copy_file(test_files::own_folder() / L"test_planted.dll", here / L"oleacc.dll");
+    const auto loaded = [&] { return fs::exists(here / L"oleacc.dll.loaded"); };
+    // Wine prefers its own builtin library to one of that name that a search
+    // finds, which Windows does not; told to prefer native ones for the two
+    // programs started from here, it searches as Windows does.
+    const PreferNativeLibraries native({L"talvane-copy.exe", L"test_marker.exe"}, L"oleacc");
+
+    // Only where a program that loads oleacc by its bare name gets the
+    // planted one does this show anything.
+    const std::string marker = folder.add_marker("test_marker.exe");
+    run_to_end(fs::path(marker).wstring(), L"--load oleacc.dll");
+    ASSERT_TRUE(loaded()) << "a bare name does not find the library beside the program here";
+    fs::remove(here / L"oleacc.dll.loaded");
+
+    {
+        Program program((here / L"talvane-copy.exe").wstring());
+        const auto list = msaa::read(msaa::controls_of(program.window(main_window)).at(0));
+        ASSERT_TRUE(list.has_value());
+        EXPECT_EQ(list->name, L"Contacts") << "not the system's oleacc";
+    }
+    EXPECT_FALSE(loaded()) << "the planted oleacc was loaded";
+    CoUninitialize();
+}
+
 // --- The keyboard after a message box -------------------------------------------------
 
 struct MessageCase {
@@ -341,6 +422,37 @@ TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
     EXPECT_TRUE(eventually([&] { return program.focus() == c.next; }))
         << "focus: " << testing::PrintToString(program.focus());
     EXPECT_EQ(program.active(), window);
+}
+
+// After a message box in the main window the About box is brought forward,
+// as a window manager does for a title-bar click or Alt+Tab, which give
+// the program no input of its own: it stays active, and Esc closes it.
+// Another program's SetForegroundWindow stands for the window manager here;
+// Wine's X11 driver leaves that to the window manager, so this runs with
+// the null driver alone.
+class Activation : public Accessibility {};
+
+TEST_F(Activation, AfterAMessageTheOtherWindowKeepsTheActivationItIsGiven)
+{
+    open_about();
+    HWND main = program.window(main_window), about = program.window(about_box);
+    // Asked again until it holds: the About box may still be coming forward.
+    ASSERT_TRUE(eventually([&] {
+        SetForegroundWindow(main);
+        return program.active() == main_window;
+    })) << "active: "
+        << testing::PrintToString(program.active());
+    tab_to(L"Dial", 1);
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
+    send_keys({VK_RETURN});
+    ASSERT_TRUE(eventually([&] { return program.active() == main_window && program.focus() == L"Dial"; }));
+
+    SetForegroundWindow(about);
+    ASSERT_TRUE(eventually([&] { return program.active() == about_box && program.focus() == L"OK"; }));
+    send_keys({VK_ESCAPE});
+    EXPECT_TRUE(eventually([&] { return program.window(about_box) == nullptr; }))
+        << "active: " << testing::PrintToString(program.active());
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, AfterAMessage,

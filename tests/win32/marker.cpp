@@ -1,10 +1,16 @@
 // Started by the launcher tests: leaves "<its own path>.ran" holding how it
-// was started (command line, show flags), then ends.
+// was started (command line, show flags), then ends. Started with
+// "--load NAME" last, it first loads the library NAME by its bare name, as a
+// program that does not limit its search would.
+#include <cwchar>
 #include <string>
 #include <windows.h>
 
 int main()
 {
+    constexpr wchar_t load_option[] = L" --load ";
+    if (const wchar_t* load = std::wcsstr(GetCommandLineW(), load_option))
+        LoadLibraryW(load + std::wcslen(load_option));
     wchar_t own_path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, own_path, MAX_PATH);
     if (length == 0 || length == MAX_PATH)

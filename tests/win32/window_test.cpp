@@ -12,6 +12,10 @@
 #include "platform/win32/win32_backend.h"
 #include "tests/layout_pixels.h"
 
+// After windows.h, which the backend's header brings.
+#include <uxtheme.h>
+#include <vssym32.h>
+
 namespace {
 
 HWND find_window(const wchar_t* caption)
@@ -595,15 +599,37 @@ std::wstring without_ampersand(std::wstring text)
     return text;
 }
 
+// Where a push button draws its text without covering its edge or its
+// focus rectangle, in its client coordinates. A themed button asks its
+// theme; a classic one draws its 3-D edge inside the one-pixel border of
+// the default button (which every button has while it has the focus), and
+// the focus rectangle just inside the edge.
+RECT button_text_room(HWND button)
+{
+    RECT client;
+    GetClientRect(button, &client);
+    if (HTHEME theme = GetWindowTheme(button)) {
+        HDC dc = GetDC(button);
+        RECT content = client;
+        GetThemeBackgroundContentRect(theme, dc, BP_PUSHBUTTON, PBS_DEFAULTED, &client, &content);
+        ReleaseDC(button, dc);
+        return content;
+    }
+    const UINT dpi = GetDpiForWindow(button);
+    UINT focus_width = 1, focus_height = 1;
+    SystemParametersInfoForDpi(SPI_GETFOCUSBORDERWIDTH, 0, &focus_width, 0, dpi);
+    SystemParametersInfoForDpi(SPI_GETFOCUSBORDERHEIGHT, 0, &focus_height, 0, dpi);
+    InflateRect(&client, -(1 + GetSystemMetricsForDpi(SM_CXEDGE, dpi) + static_cast<int>(focus_width)),
+                -(1 + GetSystemMetricsForDpi(SM_CYEDGE, dpi) + static_cast<int>(focus_height)));
+    return client;
+}
+
 // Each text, measured with GetTextExtentPoint32 in the font the control
 // draws it in, within the room the control gives it.
 TEST_F(WindowTest, NoCaptionIsCut)
 {
     auto main = windows.create_window(form1_layout::layout);
     auto about = windows.create_window(form2_layout::layout);
-    const int dpi = static_cast<int>(expected_dpi());
-    // A push button draws its text inside its edge and its focus rectangle.
-    const int button_margin = MulDiv(3, dpi, 96);
     int measured = 0;
     for (const platform::Layout* layout : {&form1_layout::layout, &form2_layout::layout}) {
         HWND top = find_window(layout == &form1_layout::layout ? L"Talvane 5.01" : L"About Talvane 5.01");
@@ -620,8 +646,9 @@ TEST_F(WindowTest, NoCaptionIsCut)
             switch (control.kind) {
             case platform::ControlKind::button: {
                 const SIZE text = TextMeasure(hwnd).extent(without_ampersand(window_text(hwnd)));
-                EXPECT_LE(text.cx + 2 * button_margin, room.cx);
-                EXPECT_LE(text.cy + 2 * button_margin, room.cy);
+                const RECT inside = button_text_room(hwnd);
+                EXPECT_LE(text.cx, inside.right - inside.left) << "in a button " << room.cx << " wide";
+                EXPECT_LE(text.cy, inside.bottom - inside.top) << "in a button " << room.cy << " high";
                 ++measured;
                 break;
             }
