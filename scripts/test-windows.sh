@@ -18,11 +18,12 @@ keep_server_up
 ctest --preset windows "$@"
 
 # The window tests again with the prefix's DPI raised. Only the tests that depend on the DPI.
+dpi_tests='^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|'
+dpi_tests+='TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi)$'
 for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
     set_dpi "$dpi"
-    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
+    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -R "$dpi_tests"
 done
 
 # At 216 and 240 DPI the main window (1263 x 838 pixels inside its frame at 240) is larger than the screen of
@@ -38,8 +39,7 @@ keep_server_up
 for dpi in 216 240; do
     echo "test-windows: window tests at $dpi DPI"
     set_dpi "$dpi"
-    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -j 1 \
-        -R '^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|TheComboBoxTextCentredInItsField)$'
+    TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -j 1 -R "$dpi_tests"
 done
 remove_prefix
 stop_xvfb

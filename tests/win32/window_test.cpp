@@ -537,6 +537,72 @@ TEST_F(WindowTest, TheComboBoxTextCentredInItsField)
                                           << " above its bottom, in a field " << height << " high";
 }
 
+// The combo box's drop-down button and the arrow drawn on it, at the
+// system's DPI: each as it is at 96 DPI, grown with the DPI as Qt grows its
+// own. The button is as wide as the system's scroll-bar arrow, 17 pixels at
+// 96 DPI as a fresh Windows has it, scaled and rounded as twips are (25.5 at
+// 144 DPI, so 26). The arrow is the theme's picture, 7 pixels wide and 4 high
+// at 96 DPI; a theme carries it drawn for some DPIs (this one for 96, 120,
+// 144, 192 and 240) and shows the one for the highest of those not above
+// the system's, so 144's at 168 DPI and 192's at 216. Its smoothed edges may
+// add or take a pixel.
+struct ComboArrowRow {
+    int button_width;
+    double arrow_width, arrow_height;
+};
+
+constexpr ComboArrowRow combo_arrow[layout_pixels::dpi_count] = {
+    {17, 7, 4},      // 96
+    {21, 8.75, 5},   // 120: 21.25
+    {26, 10.5, 6},   // 144: 25.5
+    {30, 10.5, 6},   // 168: 29.75, and the arrow of 144
+    {34, 14, 8},     // 192
+    {38, 14, 8},     // 216: 38.25, and the arrow of 192
+    {43, 17.5, 10},  // 240: 42.5
+};
+
+TEST_F(WindowTest, TheComboBoxArrowAtTheSystemDpi)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    const int column = dpi_column(expected_dpi());
+    ASSERT_GE(column, 0);
+    const ComboArrowRow& expected = combo_arrow[column];
+    HWND hwnd = find_window(L"Talvane 5.01");
+    ASSERT_NE(hwnd, nullptr);
+    HWND combo = platform::win32::find_control(hwnd, "Combo1");
+    ASSERT_NE(combo, nullptr);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    const RECT button = info.rcButton;
+    EXPECT_EQ(button.right - button.left, expected.button_width);
+
+    // The arrow's ink, inside the button's edge: what differs from the
+    // button's face beside it.
+    const PrintedClient printed(combo);
+    constexpr int edge = 3;
+    const COLORREF face = printed.at(button.left + edge, (button.top + button.bottom) / 2);
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int y = button.top + edge; y < button.bottom - edge; ++y)
+        for (int x = button.left + edge; x < button.right - edge; ++x)
+            if (printed.at(x, y) != face) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    ASSERT_GE(left, 0) << "no arrow drawn in the button " << text_of(button);
+    const int width = right - left + 1, height = bottom - top + 1;
+    EXPECT_LE(std::abs(width - expected.arrow_width), 1.0) << "the arrow " << width << " pixels wide";
+    EXPECT_LE(std::abs(height - expected.arrow_height), 1.0) << "the arrow " << height << " pixels high";
+    // In the middle of the button, within the half pixel each way that
+    // a whole number of pixels leaves.
+    EXPECT_LE(std::abs((left + right + 1) - (button.left + button.right)), 2)
+        << "the arrow across " << left << ".." << right << " in the button " << text_of(button);
+    EXPECT_LE(std::abs((top + bottom + 1) - (button.top + button.bottom)), 2)
+        << "the arrow down " << top << ".." << bottom << " in the button " << text_of(button);
+}
+
 TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
 {
     auto window = windows.create_window(form2_layout::layout);
