@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -57,6 +59,29 @@ void ListBox::add_items(std::span<const std::string_view> items)
         addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
     if (count() > 0)
         selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+}
+
+// Where Qt scales (a compositor's scale), the style draws the frame on the
+// device pixels of its logical edges, which at the right and bottom are a
+// pixel short of the list's last ones (321 x 449 for 322 x 450 at scale 2):
+// it is drawn on the device pixels themselves. The corner between two
+// scroll bars is the base class's to paint.
+bool ListBox::event(QEvent* event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (event->type() != QEvent::Paint || ratio == 1.0 || frameShape() == QFrame::NoFrame ||
+        (horizontalScrollBar()->isVisible() && verticalScrollBar()->isVisible()))
+        return QListWidget::event(event);
+    QPainter painter(this);
+    painter.scale(1 / ratio, 1 / ratio);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect logical = option.rect;
+    option.rect = QRect(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
+                        QPoint(qRound((logical.x() + logical.width()) * ratio) - 1,
+                               qRound((logical.y() + logical.height()) * ratio) - 1));
+    style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, this);
+    return true;
 }
 
 // Qt tells of the focus item only when it changes while the list has the

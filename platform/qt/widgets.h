@@ -41,6 +41,7 @@ public:
     void add_items(std::span<const std::string_view> items);
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -371,11 +372,13 @@ TEST_P(Windows, LinesAtTheLogicalDpi)
 }
 
 // The DPI of the screen's own pixels: the logical DPI, and Qt's scale on top
-// of it where QT_SCALE_FACTOR sets one.
+// of it where QT_SCALE_FACTOR sets one or a compositor's scale is expected.
 int expected_device_dpi()
 {
-    const double scale =
-        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    double scale = 1.0;
+    for (const char* name : {"QT_SCALE_FACTOR", "TALVANE_EXPECTED_SCALE"})
+        if (qEnvironmentVariableIsSet(name))
+            scale = qEnvironmentVariable(name).toDouble();
     return qRound(expected_dpi() * scale);
 }
 
@@ -399,14 +402,19 @@ QImage shown_client_area(QWidget* frame, QWidget* client)
 // own pixels (where Qt scales, by a factor that may not be whole): across its
 // middle row and down its middle column, its outermost pixels are drawn and
 // the ones just outside it are the window's background. Qt's scaling at 2.5
-// drew List1 401 x 561 pixels where twips give 403 x 563.
+// drew List1 401 x 561 pixels where twips give 403 x 563, and a compositor's
+// scale of 2 drew it 321 x 449 where 161 x 225 pixels of 96 DPI are 322 x 450.
 TEST_P(Windows, ControlsDrawnToThePixelsOfTheScreen)
 {
     QWidget* frame = window(*GetParam().layout);
-    if (frame->devicePixelRatioF() != 1.0 &&
-        (qEnvironmentVariableIsSet("QT_SCALE_FACTOR") || !platform::qt::can_place_windows()))
-        GTEST_SKIP() << "Qt scales here by a factor the program leaves to it (QT_SCALE_FACTOR, or the compositor's), "
-                        "placing the controls in whole pixels of 96 DPI; their places are checked in those";
+    const double ratio = frame->devicePixelRatioF();
+    if (ratio != 1.0 && qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        GTEST_SKIP() << "under QT_SCALE_FACTOR the offscreen platform's image of a window is not in device "
+                        "pixels (505 x 317 for a client area of 1010 x 670)";
+    if (ratio != std::floor(ratio) && !platform::qt::can_place_windows())
+        GTEST_SKIP() << "the compositor's scale is left to Qt, which places the controls in whole pixels of 96 DPI, "
+                        "so not in whole pixels of the screen at "
+                     << ratio << "; their places are checked in those";
     const int dpi = qRound(frame->logicalDpiX() * frame->devicePixelRatioF());
     ASSERT_EQ(dpi, expected_device_dpi())
         << "logical DPI " << frame->logicalDpiX() << " at scale " << frame->devicePixelRatioF();
