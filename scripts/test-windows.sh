@@ -149,13 +149,8 @@ for wm in none openbox; do
     fi
     # One at a time: programs on one display take the activation from each other.
     ctest --preset windows -j 1 -R '^(Accessibility\.|Messages/AfterAMessage\.)' || x11_failed+=("$wm")
-    # Under openbox the X focus stays on openbox's own window after the main window goes, whatever Wine is asked
-    # for before: openbox passes over a window kept off the task bar, and Wine's X11 driver leaves the focus of a
-    # managed window to the window manager. Not yet mended there.
-    if [ "$wm" = none ]; then
-        echo "test-windows: File > Exit with the About box open, window manager: $wm"
-        exit_leaves_the_keyboard_on_the_about_box "$wm" || x11_failed+=("$wm (exit)")
-    fi
+    echo "test-windows: File > Exit with the About box open, window manager: $wm"
+    exit_leaves_the_keyboard_on_the_about_box "$wm" || x11_failed+=("$wm (exit)")
     stop_x11
 done
 # The placement on two monitors, on Xorg's dummy driver, whose RandR outputs Wine takes for monitors (Xvfb's RandR

@@ -8,7 +8,6 @@ namespace {
 
 void route(MSG& message)
 {
-    input_seen(message);
     HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
     if (window_of(root) && IsDialogMessageW(root, &message))
         return;

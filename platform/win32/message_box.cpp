@@ -2,6 +2,7 @@
 // the thread, and leaving the keyboard where it was: the window that was
 // active is active again when it closes, and the control that had the focus
 // has it again.
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,10 @@ BOOL CALLBACK hold_back(HWND hwnd, LPARAM data)
     return TRUE;
 }
 
-// The owner of the box now open on this thread, while it is open.
+// The owner of the box now open on this thread, while it is open, and its
+// hand-over once the box closes.
 thread_local HWND box_owner = nullptr;
+thread_local std::optional<HandOver>* box_hand_over = nullptr;
 
 // As the box is destroyed, its owner is enabled again and the box still has
 // the activation: the owner takes it then, before the box's window goes,
@@ -44,45 +47,25 @@ LRESULT CALLBACK watch_box(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-// The window kept off the task bar that had the activation before the last
-// box, while openbox may still hand the activation elsewhere.
-HWND activation_owed = nullptr;
+// The box hides before it is destroyed, and a window manager then picks the
+// window that gets the keyboard: its owner, once the hand-over has begun.
+LRESULT CALLBACK watch_box_hide(int code, WPARAM wparam, LPARAM lparam)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && box_owner && box_hand_over && !box_hand_over->has_value() &&
+        sent->message == WM_WINDOWPOSCHANGING && GetWindow(sent->hwnd, GW_OWNER) == box_owner) {
+        const auto* place = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+        if (place->flags & SWP_HIDEWINDOW)
+            box_hand_over->emplace(box_owner);
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
 
 }  // namespace
-
-void window_activated(HWND window, bool by_click)
-{
-    const HWND owed = std::exchange(activation_owed, nullptr);
-    if (owed && owed != window && !by_click && IsWindow(owed) && IsWindowEnabled(owed))
-        PostMessageW(owed, take_activation_back, 0, 0);
-}
-
-void hand_back_expired()
-{
-    activation_owed = nullptr;
-}
-
-void input_seen(const MSG& message)
-{
-    switch (message.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        activation_owed = nullptr;
-        break;
-    default:
-        break;
-    }
-}
 
 void WindowSystem::message_box(std::string_view caption, std::string_view text)
 {
     const std::wstring wide_caption = widen(caption), wide_text = widen(text);
-    activation_owed = nullptr;
     const HWND active = GetActiveWindow();
     const HWND focus = GetFocus();
     if (!active) {
@@ -96,11 +79,17 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
     HeldBack held{active, {}};
     EnumThreadWindows(GetCurrentThreadId(), hold_back, reinterpret_cast<LPARAM>(&held));
     const HWND outer_owner = std::exchange(box_owner, active);
+    std::optional<HandOver> hand_over;
+    auto* const outer_hand_over = std::exchange(box_hand_over, &hand_over);
     HHOOK hook = SetWindowsHookExW(WH_CBT, watch_box, nullptr, GetCurrentThreadId());
+    HHOOK hide_hook = SetWindowsHookExW(WH_CALLWNDPROC, watch_box_hide, nullptr, GetCurrentThreadId());
     MessageBoxW(active, wide_text.c_str(), wide_caption.c_str(), MB_OK | MB_APPLMODAL);
+    if (hide_hook)
+        UnhookWindowsHookEx(hide_hook);
     if (hook)
         UnhookWindowsHookEx(hook);
     box_owner = outer_owner;
+    box_hand_over = outer_hand_over;
     for (auto window = held.windows.rbegin(); window != held.windows.rend(); ++window)
         if (IsWindow(*window))
             EnableWindow(*window, TRUE);
@@ -113,12 +102,6 @@ void WindowSystem::message_box(std::string_view caption, std::string_view text)
         SetActiveWindow(active);
     if (focus && IsWindow(focus) && IsChild(active, focus) && GetFocus() != focus)
         SetFocus(focus);
-    // Owed for the box that just closed alone: a window the user or the
-    // window manager activates later keeps it.
-    if (const auto* window = window_of(active); window && !window->in_taskbar()) {
-        activation_owed = active;
-        SetTimer(active, hand_back_timer, hand_back_ms, nullptr);
-    }
 }
 
 }  // namespace platform::win32

@@ -106,6 +106,7 @@ Win32Window::~Win32Window()
             if (other.found)
                 SetForegroundWindow(other.found);
         }
+        HandOver hand_over(other.found);
         DestroyWindow(hwnd_);
     }
     if (font_)
@@ -305,14 +306,42 @@ void Win32Window::centre()
 // is the one way to keep a window off the task bar.
 void Win32Window::remove_from_taskbar()
 {
+    set_in_taskbar(hwnd_, false);
+}
+
+void set_in_taskbar(HWND window, bool shown)
+{
     if (!com::ready())
         return;
     ITaskbarList* taskbar = nullptr;
     if (SUCCEEDED(com::create_instance(CLSID_TaskbarList, IID_ITaskbarList, reinterpret_cast<void**>(&taskbar)))) {
-        if (SUCCEEDED(taskbar->HrInit()))
-            taskbar->DeleteTab(hwnd_);
+        if (SUCCEEDED(taskbar->HrInit())) {
+            if (shown)
+                taskbar->AddTab(window);
+            else
+                taskbar->DeleteTab(window);
+        }
         taskbar->Release();
     }
+}
+
+HandOver::HandOver(HWND next)
+{
+    if (const auto* window = window_of(next); window && !window->in_taskbar()) {
+        next_ = next;
+        set_in_taskbar(next_, true);
+        // Under Wine the change reaches the window manager from a message
+        // the shell sends back to this thread: taken now, so that it goes
+        // before the closing window does.
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+HandOver::~HandOver()
+{
+    if (next_ && IsWindow(next_))
+        set_in_taskbar(next_, false);
 }
 
 }  // namespace platform::win32

@@ -64,17 +64,22 @@ LRESULT CALLBACK picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
 // window_messages.cpp
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// message_box.cpp: openbox hands the activation to the main window just
-// after a box over a window kept off the task bar has closed, as it passes
-// over such windows; that window then takes it back, once, unless input
-// came first or the moment has passed (`hand_back_ms`). The window is sent
-// `take_activation_back` for it.
-inline constexpr UINT take_activation_back = WM_APP + 0x70;
-inline constexpr UINT_PTR hand_back_timer = 0x7070;
-inline constexpr UINT hand_back_ms = 2000;
-void window_activated(HWND window, bool by_click);
-void hand_back_expired();
-void input_seen(const MSG& message);
+// window.cpp: the shell's task bar list, for a window kept off the task bar.
+void set_in_taskbar(HWND window, bool shown);
+
+// A window manager picks the window that gets the keyboard when the one
+// that has it closes, and passes over windows kept off the task bar: for as
+// long as this lives, `next` (when it is kept off) is on the task bar.
+class HandOver {
+public:
+    explicit HandOver(HWND next);
+    ~HandOver();
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+
+private:
+    HWND next_ = nullptr;
+};
 
 // pictures.cpp: a picture of the layouts at a size in pixels, or null. Each
 // is made once and kept for the life of the process, shared by the window

@@ -172,20 +172,9 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
                 focus_ = focus;
             return 0;
         }
-        window_activated(hwnd_, LOWORD(wparam) == WA_CLICKACTIVE);
         if (focus_ && IsWindow(focus_))
             SetFocus(focus_);
         return 0;
-    case take_activation_back:
-        SetForegroundWindow(hwnd_);
-        return 0;
-    case WM_TIMER:
-        if (wparam == hand_back_timer) {
-            KillTimer(hwnd_, hand_back_timer);
-            hand_back_expired();
-            return 0;
-        }
-        return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_SETFOCUS:
         if (focus_ && IsWindow(focus_))
             SetFocus(focus_);

@@ -2,6 +2,7 @@
 // screen reader reads it (oleacc's client objects: names and states), and
 // worked from the keyboard: after a message box the window and the control
 // that had the keyboard have it again.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -24,14 +25,66 @@ const std::wstring main_window = L"Talvane 5.01";
 const std::wstring about_box = L"About Talvane 5.01";
 
 // Waits for what another process does; false when it did not happen in time.
+// Meanwhile this thread's messages are taken, which bring the events of a
+// FocusLog.
 bool eventually(const std::function<bool()>& condition)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (condition())
             return true;
-        Sleep(25);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
     }
     return false;
+}
+
+// Every control of a process that takes the keyboard focus, in order, as a
+// screen reader hears of it: the caption of its window and its name. Only
+// for as long as this lives, on this one thread.
+class FocusLog {
+public:
+    struct Entry {
+        std::wstring window, control;
+        bool operator==(const Entry&) const = default;
+    };
+
+    explicit FocusLog(DWORD process)
+    {
+        log_ = &entries_;
+        hook_ =
+            SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, heard, process, 0, WINEVENT_OUTOFCONTEXT);
+        if (!hook_)
+            throw std::runtime_error("cannot hear focus events");
+    }
+    ~FocusLog()
+    {
+        UnhookWinEvent(hook_);
+        log_ = nullptr;
+    }
+    FocusLog(const FocusLog&) = delete;
+    FocusLog& operator=(const FocusLog&) = delete;
+
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    static void CALLBACK heard(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD)
+    {
+        if (!log_ || !hwnd || object != OBJID_CLIENT)
+            return;
+        const auto seen = msaa::read(hwnd);
+        log_->push_back({msaa::text_of(GetAncestor(hwnd, GA_ROOT)), seen ? seen->name : L""});
+    }
+
+    static inline std::vector<Entry>* log_ = nullptr;
+    std::vector<Entry> entries_;
+    HWINEVENTHOOK hook_ = nullptr;
+};
+
+void PrintTo(const FocusLog::Entry& entry, std::ostream* os)
+{
+    *os << testing::PrintToString(entry.control) << " in " << testing::PrintToString(entry.window);
 }
 
 void send_keys(std::initializer_list<WORD> keys, bool with_alt = false)
@@ -92,6 +145,7 @@ public:
     }
 
     bool running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD id() const { return process_.dwProcessId; }
 
     GUITHREADINFO keyboard() const
     {
@@ -129,7 +183,11 @@ protected:
     {
         send_keys({'H'}, true);
         send_keys({'B'});
-        ASSERT_TRUE(eventually([&] { return program.active() == about_box; }));
+        // Keys typed before the box has put the focus on OK would go to the
+        // main window.
+        ASSERT_TRUE(eventually([&] { return program.active() == about_box && program.focus() == L"OK"; }))
+            << "active: " << testing::PrintToString(program.active())
+            << ", focus: " << testing::PrintToString(program.focus());
     }
 
     void tab_to(const std::wstring& name, int tabs)
@@ -411,12 +469,22 @@ TEST_P(AfterAMessage, TheWindowAndTheControlThatHadTheKeyboardHaveItAgain)
         EXPECT_FALSE(IsWindowEnabled(about));
     }
 
+    // From the box's OK straight back to the button, through no control of
+    // the program's other window.
+    FocusLog log(program.id());
     send_keys({VK_RETURN});
     ASSERT_TRUE(eventually([&] { return program.active() != L"Talvane"; })) << "the message box stayed";
     EXPECT_TRUE(eventually([&] { return program.active() == window && program.focus() == c.button; }))
         << "active: " << testing::PrintToString(program.active())
         << ", focus: " << testing::PrintToString(program.focus());
     EXPECT_TRUE(IsWindowEnabled(main));
+    const FocusLog::Entry back{window, c.button};
+    ASSERT_TRUE(eventually([&] { return std::ranges::find(log.entries(), back) != log.entries().end(); }))
+        << "the focus events: " << testing::PrintToString(log.entries());
+    const std::wstring other = c.about ? main_window : about_box;
+    for (const auto& entry : log.entries())
+        EXPECT_NE(entry.window, other) << "the focus passed through " << testing::PrintToString(entry)
+                                       << " on its way back; all: " << testing::PrintToString(log.entries());
 
     send_keys({VK_TAB});
     EXPECT_TRUE(eventually([&] { return program.focus() == c.next; }))
@@ -437,11 +505,13 @@ TEST_F(Activation, AfterAMessageTheOtherWindowKeepsTheActivationItIsGiven)
     open_about();
     HWND main = program.window(main_window), about = program.window(about_box);
     // Asked again until it holds: the About box may still be coming forward.
+    // The main window's list takes the focus back once the window is active:
+    // a Tab before that would go to the About box.
     ASSERT_TRUE(eventually([&] {
         SetForegroundWindow(main);
-        return program.active() == main_window;
+        return program.active() == main_window && program.focus() == L"Contacts";
     })) << "active: "
-        << testing::PrintToString(program.active());
+        << testing::PrintToString(program.active()) << ", focus: " << testing::PrintToString(program.focus());
     tab_to(L"Dial", 1);
     send_keys({VK_RETURN});
     ASSERT_TRUE(eventually([&] { return program.active() == L"Talvane"; })) << "no message box";
