@@ -135,6 +135,11 @@ class KwinXwayland:
             os.mkdir(runtime, 0o700)
             self.bus = SessionBus(self.folder)
             shutil.copy("/usr/bin/kwin_wayland", f"{self.folder}/kwin_wayland")
+            # KWin gives Xwayland no display without the X servers' socket folder, which the first X server to
+            # start on the machine makes (as every X server does: open to all, sticky).
+            if not os.path.isdir("/tmp/.X11-unix"):
+                os.makedirs("/tmp/.X11-unix", exist_ok=True)
+                os.chmod("/tmp/.X11-unix", 0o1777)
             told = f"{self.folder}/display"
             with open(f"{self.folder}/tell-display", "w") as script:
                 script.write(f'#!/bin/sh\necho "$DISPLAY" >"{told}.new" && mv "{told}.new" "{told}"\n')
@@ -151,6 +156,8 @@ class KwinXwayland:
                 raise RuntimeError(f"KWin started no Xwayland:\n{self.process.log()[-2000:]}")
             with open(told) as number:
                 self.name = number.read().strip()
+            if not self.name:
+                raise RuntimeError(f"KWin gave its programs no X display:\n{self.process.log()[-2000:]}")
             self.env = _env_without_desktop()
             self.env.update(DISPLAY=self.name, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS=self.bus.address)
             screen = Screen(self)

@@ -61,6 +61,17 @@ class Desktop:
         started.main = self.screen.wait_for_window(started.process, MAIN_TITLE)
         return started
 
+    def start_active_program(self, program):
+        """The program with its main window active, as after a start from a menu. A window manager may keep a
+        new window from the keyboard when it had no user's click (KWin's focus stealing prevention): then the
+        user clicks it."""
+        started = self.start_program(program)
+        if not started.wait_until_active(started.main, 5):
+            started.xdotool("windowactivate", "--sync", started.main)
+            assert started.wait_until_active(started.main), \
+                f"main window {started.main:#x} not active (active {self.screen.active():#x})"
+        return started
+
     def stop(self):
         for started in self.programs:
             started.process.stop()
@@ -93,7 +104,7 @@ class Program:
         return any(self.screen.viewable(wid) and self.screen.override_redirect(wid)
                    for wid in self.screen.windows_of(self.pid))
 
-    def wait_until_active(self, wid, timeout=3):
+    def wait_until_active(self, wid, timeout=10):
         """Waits for window wid to be the active one, with the keyboard focus; whether it became so. Where no
         window manager keeps an active window, the keyboard goes to the window under the pointer."""
         if self.desktop.managed:

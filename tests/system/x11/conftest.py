@@ -22,6 +22,4 @@ def desktop(request, tmp_path):
 @pytest.fixture
 def program(desktop, linux_build):
     """The program on the desktop, its main window viewable and, where a window manager keeps one, active."""
-    started = desktop.start_program(linux_build.program)
-    started.wait_until_active(started.main)
-    return started
+    return desktop.start_active_program(linux_build.program)

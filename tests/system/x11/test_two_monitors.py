@@ -31,7 +31,7 @@ def test_windows_on_the_monitor_the_user_works_on(two_monitors, linux_build):
     first = screen.frame(program.main)
     assert_placed_once(screen, "main window, pointer at 1900,500", program.main, first)
     assert_centred("main window on the second monitor", screen.frame(program.main), SECOND_MONITOR)
-    if not program.wait_until_active(program.main):
+    if not program.wait_until_active(program.main, 5):
         program.xdotool("windowactivate", "--sync", program.main)
         assert program.wait_until_active(program.main), "the main window could not be activated"
     program.xdotool("mousemove", 300, 500)

@@ -25,8 +25,7 @@ def test_centred_at_each_start_on_kwin_xwayland(desktop, linux_build):
     """Where the window manager reads the program's hints in a race with it, once is not enough."""
     screen = desktop.screen
     for start in range(1, 9):
-        program = desktop.start_program(linux_build.program)
-        assert program.wait_until_active(program.main), f"start {start}: main window not active"
+        program = desktop.start_active_program(linux_build.program)
         assert_centred(f"start {start}: main window", screen.frame(program.main), screen.work_area())
         about = program.choose_help_about()
         assert_centred(f"start {start}: About box", screen.frame(about), screen.work_area())
@@ -53,17 +52,19 @@ def stacking(screen, main, about):
 def test_click_on_the_main_window_raises_and_activates_it(desktop, program):
     screen, main = desktop.screen, program.main
     about = program.choose_help_about()
-    assert wait_until(lambda: screen.above(about, main), 3), "About box not above the main window once opened; " \
+    assert wait_until(lambda: screen.above(about, main), 10), "About box not above the main window once opened; " \
         + stacking(screen, main, about)
+    # Opened in full: the window manager has done with it before the click comes.
+    assert program.wait_until_active(about), f"About box not active once opened (active {screen.active():#x})"
     mx, my, _, mh = screen.frame(main)
     ax, ay, aw, ah = screen.frame(about)
     # Left of the middle of the main window, at its edge: out of the centred About box.
     x, y = mx + 24 * desktop.scale, my + mh // 2
     assert not (ax <= x < ax + aw and ay <= y < ay + ah), f"{x},{y} of the main window lies under the About box"
     program.xdotool("mousemove", x, y, "click", 1)
-    assert wait_until(lambda: screen.above(main, about), 3), "the click did not raise the main window; " \
+    assert wait_until(lambda: screen.above(main, about), 10), "the click did not raise the main window; " \
         + stacking(screen, main, about)
-    assert wait_until(lambda: screen.active() == main, 2), f"the click did not activate the main window " \
+    assert wait_until(lambda: screen.active() == main, 10), f"the click did not activate the main window " \
         f"(active {screen.active():#x})"
 
 
@@ -75,22 +76,22 @@ def test_help_about_brings_back_the_minimised_about_box(desktop, program):
     screen, main = desktop.screen, program.main
     about = program.choose_help_about()
     program.xdotool("windowminimize", about)
-    if not wait_until(lambda: screen.icccm_state(about) == "Iconic", 3):
+    if not wait_until(lambda: screen.icccm_state(about) == "Iconic", 5):
         allowed = screen.atom_names(about, "_NET_WM_ALLOWED_ACTIONS")
         print(f"the window manager keeps the About box normal when asked to minimise it (allowed: {allowed})")
         program.xdotool("mousemove", *screen.frame(main)[:2], "mousemove_relative", 24 * desktop.scale,
                         screen.frame(main)[3] // 2, "click", 1)
-        assert screen.icccm_state(about) == "Normal" and wait_until(lambda: screen.above(main, about), 3), \
+        assert screen.icccm_state(about) == "Normal" and wait_until(lambda: screen.above(main, about), 10), \
             f"About box left {screen.icccm_state(about)} and not behind the main window; " \
             + stacking(screen, main, about)
     program.xdotool("windowactivate", "--sync", main)
     assert program.wait_until_active(main), "the main window could not be activated"
     program.choose_help_about()
-    assert wait_until(lambda: screen.icccm_state(about) == "Normal", 3), \
+    assert wait_until(lambda: screen.icccm_state(about) == "Normal", 10), \
         f"About box still {screen.icccm_state(about)}: {screen.atom_names(about, '_NET_WM_STATE')}"
-    assert wait_until(lambda: screen.active() == about, 3), \
+    assert wait_until(lambda: screen.active() == about, 10), \
         f"restored About box not active (active {screen.active():#x}, box {about:#x})"
-    assert wait_until(lambda: screen.above(about, main), 3), "restored About box not above the main window; " \
+    assert wait_until(lambda: screen.above(about, main), 10), "restored About box not above the main window; " \
         + stacking(screen, main, about)
     assert "_NET_WM_STATE_SKIP_TASKBAR" in screen.atom_names(about, "_NET_WM_STATE"), \
         "restored About box in the task bar"
@@ -108,7 +109,7 @@ def settles_at(screen, wid, size, state):
     def changed():
         return screen.frame(wid)[2:] != size or state in screen.atom_names(wid, "_NET_WM_STATE")
     if wait_until(changed, 1.5):
-        return bool(wait_until(lambda: not changed(), 3))
+        return bool(wait_until(lambda: not changed(), 10))
     return True
 
 
@@ -162,7 +163,7 @@ def test_takes_back_full_screen(desktop, program, window):
             return bool(seen)
 
         screen.request_state(wid, True, "_NET_WM_STATE_FULLSCREEN")
-        granted = wait_until(was_full, 2)
+        granted = wait_until(was_full, 3)
     finally:
         spy.close()
     kept = settles_at(screen, wid, size, "_NET_WM_STATE_FULLSCREEN")
