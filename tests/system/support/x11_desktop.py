@@ -69,8 +69,17 @@ class Desktop:
         if not started.wait_until_active(started.main, 5):
             started.xdotool("windowactivate", "--sync", started.main)
             assert started.wait_until_active(started.main), \
-                f"main window {started.main:#x} not active (active {self.screen.active():#x})"
+                f"main window {started.main:#x} not active (active {self.screen.active():#x}, focus " \
+                f"{self.screen.focus():#x}, focused {self.screen.focused_state(started.main)})"
         return started
+
+    def framed(self, wid, timeout=10):
+        """Window wid's outer frame once the window manager has framed it (it says so by _NET_FRAME_EXTENTS,
+        which a loaded KWin sets a while after the window shows); at once where none frames windows."""
+        if self.managed:
+            assert wait_until(lambda: self.screen.property(wid, "_NET_FRAME_EXTENTS") is not None, timeout), \
+                f"{self.wm_name} framed window {wid:#x} in no {timeout} s"
+        return self.screen.frame(wid)
 
     def stop(self):
         for started in self.programs:
@@ -108,15 +117,22 @@ class Program:
         """Waits for window wid to be the active one, with the keyboard focus; whether it became so. Where no
         window manager keeps an active window, the keyboard goes to the window under the pointer."""
         if self.desktop.managed:
-            return bool(wait_until(lambda: self.screen.active() == wid and self.screen.focus() == wid, timeout))
+            return bool(wait_until(lambda: self.screen.active() == wid and self.screen.focus() == wid
+                                   and self.screen.focused_state(wid) is not False, timeout))
         return True
 
     def choose_help_about(self):
         """Help > About by its access keys, as a user does, in the window that has the keyboard; the About
         box, once it is viewable."""
         self.xdotool("key", "--clearmodifiers", "alt+h")
+        # The X focus, which is all a test can see, may reach the program before it has made the window its
+        # active one (on a loaded Xwayland the keys come first then, and its menu bar does not take them): a
+        # user who sees no menu presses the keys again, once.
         if not wait_until(self.menu_open, 5):
-            raise AssertionError("Alt+H opened no Help menu")
+            self.xdotool("key", "--clearmodifiers", "alt+h")
+            if not wait_until(self.menu_open, 5):
+                raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
+                                     f"{self.screen.focus():#x})")
         self.xdotool("key", "b")
         return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
 

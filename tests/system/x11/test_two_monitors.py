@@ -28,7 +28,7 @@ def test_windows_on_the_monitor_the_user_works_on(two_monitors, linux_build):
     desktop, screen = two_monitors, two_monitors.screen
     xdotool(desktop.display, "mousemove", 1900, 500)
     program = desktop.start_program(linux_build.program)
-    first = screen.frame(program.main)
+    first = desktop.framed(program.main)
     assert_placed_once(screen, "main window, pointer at 1900,500", program.main, first)
     assert_centred("main window on the second monitor", screen.frame(program.main), SECOND_MONITOR)
     if not program.wait_until_active(program.main, 5):
@@ -36,6 +36,6 @@ def test_windows_on_the_monitor_the_user_works_on(two_monitors, linux_build):
         assert program.wait_until_active(program.main), "the main window could not be activated"
     program.xdotool("mousemove", 300, 500)
     about = program.choose_help_about()
-    first = screen.frame(about)
+    first = desktop.framed(about)
     assert_placed_once(screen, "About box, pointer at 300,500", about, first)
     assert_centred("About box on the main window's monitor", screen.frame(about), SECOND_MONITOR)

@@ -14,7 +14,7 @@ from support.x11_desktop import MANAGED, WINDOW_MANAGERS, assert_centred, assert
 def test_placed_once_centred_on_the_work_area(desktop, program, window):
     screen = desktop.screen
     wid = program.main if window == "main" else program.choose_help_about()
-    first = screen.frame(wid)
+    first = desktop.framed(wid)
     assert_placed_once(screen, window, wid, first)
     assert_centred(window, screen.frame(wid), screen.work_area())
     screenshot(desktop, "main-window" if window == "main" else "about-box", wid)
@@ -26,9 +26,9 @@ def test_centred_at_each_start_on_kwin_xwayland(desktop, linux_build):
     screen = desktop.screen
     for start in range(1, 9):
         program = desktop.start_active_program(linux_build.program)
-        assert_centred(f"start {start}: main window", screen.frame(program.main), screen.work_area())
+        assert_centred(f"start {start}: main window", desktop.framed(program.main), screen.work_area())
         about = program.choose_help_about()
-        assert_centred(f"start {start}: About box", screen.frame(about), screen.work_area())
+        assert_centred(f"start {start}: About box", desktop.framed(about), screen.work_area())
         program.process.stop()
 
 
