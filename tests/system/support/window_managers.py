@@ -64,6 +64,7 @@ class WindowManager:
             self._start()
         except BaseException:
             self.stop()
+            self.remove()
             raise
 
     def _start(self):
@@ -110,9 +111,13 @@ class WindowManager:
         return self.process is not None
 
     def stop(self):
+        """Stops the window manager; its home goes with remove(), once the display's bus has ended what it
+        started there (xfwm4's settings daemon writes to it as it ends)."""
         if self.process:
             self.process.stop()
             self.process = None
+
+    def remove(self):
         shutil.rmtree(self.home, ignore_errors=True)
 
 

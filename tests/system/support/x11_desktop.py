@@ -86,10 +86,13 @@ class Desktop:
             started.process.stop()
         if self.screen:
             self.screen.close()
-        if self.wm is not None and self.wm is not self.display:
+        own_wm = self.wm is not None and self.wm is not self.display
+        if own_wm:
             self.wm.stop()
         if self.display:
             self.display.stop()
+        if own_wm:
+            self.wm.remove()
 
 
 class Program:
