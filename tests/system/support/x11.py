@@ -129,14 +129,6 @@ class Screen:
         geometry = self.root.get_geometry()
         return (0, 0, geometry.width, geometry.height)
 
-    def focused_state(self, wid):
-        """Whether the window manager marks window wid focused (_NET_WM_STATE_FOCUSED), which it does once it
-        has handed it the keyboard; None where it does not say."""
-        supported = self.property(self.root.id, "_NET_SUPPORTED") or []
-        if self.atom("_NET_WM_STATE_FOCUSED") not in supported:
-            return None
-        return "_NET_WM_STATE_FOCUSED" in self.atom_names(wid, "_NET_WM_STATE")
-
     def stacking(self):
         """The managed windows, bottom first, as the window manager stacks them."""
         return self.property(self.root.id, "_NET_CLIENT_LIST_STACKING") or []

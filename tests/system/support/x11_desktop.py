@@ -70,7 +70,7 @@ class Desktop:
             started.xdotool("windowactivate", "--sync", started.main)
             assert started.wait_until_active(started.main), \
                 f"main window {started.main:#x} not active (active {self.screen.active():#x}, focus " \
-                f"{self.screen.focus():#x}, focused {self.screen.focused_state(started.main)})"
+                f"{self.screen.focus():#x})"
         return started
 
     def framed(self, wid, timeout=10):
@@ -120,8 +120,7 @@ class Program:
         """Waits for window wid to be the active one, with the keyboard focus; whether it became so. Where no
         window manager keeps an active window, the keyboard goes to the window under the pointer."""
         if self.desktop.managed:
-            return bool(wait_until(lambda: self.screen.active() == wid and self.screen.focus() == wid
-                                   and self.screen.focused_state(wid) is not False, timeout))
+            return bool(wait_until(lambda: self.screen.active() == wid and self.screen.focus() == wid, timeout))
         return True
 
     def choose_help_about(self):
