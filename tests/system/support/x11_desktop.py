@@ -127,14 +127,9 @@ class Program:
         """Help > About by its access keys, as a user does, in the window that has the keyboard; the About
         box, once it is viewable."""
         self.xdotool("key", "--clearmodifiers", "alt+h")
-        # The X focus, which is all a test can see, may reach the program before it has made the window its
-        # active one (on a loaded Xwayland the keys come first then, and its menu bar does not take them): a
-        # user who sees no menu presses the keys again, once.
-        if not wait_until(self.menu_open, 5):
-            self.xdotool("key", "--clearmodifiers", "alt+h")
-            if not wait_until(self.menu_open, 5):
-                raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
-                                     f"{self.screen.focus():#x})")
+        if not wait_until(self.menu_open, 10):
+            raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
+                                 f"{self.screen.focus():#x})")
         self.xdotool("key", "b")
         return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
 
