@@ -99,8 +99,11 @@ def test_help_about_brings_back_the_minimised_about_box(desktop, program):
 
 
 def fixed_window(program, window):
-    """The window to try to resize: the About box, or the main window with no box open."""
-    return program.main if window == "main" else program.choose_help_about()
+    """The window to try to resize: the About box, or the main window with no box open; once framed, so that its
+    size is the one it keeps."""
+    wid = program.main if window == "main" else program.choose_help_about()
+    program.desktop.framed(wid)
+    return wid
 
 
 def settles_at(screen, wid, size, state):
