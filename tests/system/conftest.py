@@ -3,6 +3,7 @@
 Each test starts what it needs and stops it in one place (a fixture's teardown); processes are stopped by
 their PID only."""
 
+import fcntl
 import os
 import pathlib
 import subprocess
@@ -20,10 +21,14 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 def build_with_preset(preset, *targets, configure=()):
     """Configures and builds with a CMake preset of the project; the build's folder. Fails the session with the
     build's output, not a traceback, when it fails."""
-    build = subprocess.run(["cmake", "--preset", preset, *configure], cwd=ROOT, capture_output=True, text=True)
-    if build.returncode == 0:
-        build = subprocess.run(["cmake", "--build", "--preset", preset, "--target", *targets], cwd=ROOT,
-                               capture_output=True, text=True)
+    # One build at a time: each of pytest-xdist's workers asks for it, and two configures of one folder clash.
+    (ROOT / "build").mkdir(exist_ok=True)
+    with open(ROOT / "build" / f".{preset}.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        build = subprocess.run(["cmake", "--preset", preset, *configure], cwd=ROOT, capture_output=True, text=True)
+        if build.returncode == 0:
+            build = subprocess.run(["cmake", "--build", "--preset", preset, "--target", *targets], cwd=ROOT,
+                                   capture_output=True, text=True)
     if build.returncode != 0:
         pytest.exit(f"building {' '.join(targets)} with preset {preset} failed:\n{build.stdout}{build.stderr}",
                     returncode=1)

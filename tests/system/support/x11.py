@@ -3,9 +3,23 @@
 import re
 import subprocess
 
-from Xlib import X, display as xdisplay, error as xerror
+from Xlib import X, Xatom, display as xdisplay, error as xerror
+from Xlib.protocol import event as xevent
 
 from .procs import wait_until
+
+_add_extension_event = xdisplay._BaseDisplay.add_extension_event
+
+
+def _add_extension_event_where_free(self, code, evt, subcode=None):
+    # Xwayland gives RandR's sub-events a code another extension's plain event has, and Xlib fails to connect
+    # at all over it (a TypeError); these tests read no RandR event.
+    if subcode is not None and code in self.event_classes and not isinstance(self.event_classes[code], dict):
+        return
+    _add_extension_event(self, code, evt, subcode)
+
+
+xdisplay._BaseDisplay.add_extension_event = _add_extension_event_where_free
 
 
 class Screen:
@@ -42,6 +56,13 @@ class Screen:
     def viewable(self, wid):
         try:
             return self.window(wid).get_attributes().map_state == X.IsViewable
+        except xerror.XError:
+            return False
+
+    def override_redirect(self, wid):
+        """Whether window wid is one that window managers leave alone (a menu, a tooltip)."""
+        try:
+            return bool(self.window(wid).get_attributes().override_redirect)
         except xerror.XError:
             return False
 
@@ -91,6 +112,59 @@ class Screen:
         left, right, top, bottom = self.property(wid, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
         return (-origin.x - left, -origin.y - top, geometry.width + left + right,
                 geometry.height + top + bottom)
+
+    def window_manager(self):
+        """The name the window manager gives itself on its _NET_SUPPORTING_WM_CHECK window, or None while there is
+        none (it sets the check last, once it manages the screen)."""
+        check = self.property(self.root.id, "_NET_SUPPORTING_WM_CHECK")
+        if not check:
+            return None
+        return self.property(check[0], "_NET_WM_NAME") or self.property(check[0], "WM_NAME") or None
+
+    def work_area(self):
+        """(x, y, width, height) of the first desktop's work area; the whole screen where nobody says."""
+        area = self.property(self.root.id, "_NET_WORKAREA")
+        if area and len(area) >= 4:
+            return tuple(area[:4])
+        geometry = self.root.get_geometry()
+        return (0, 0, geometry.width, geometry.height)
+
+    def stacking(self):
+        """The managed windows, bottom first, as the window manager stacks them."""
+        return self.property(self.root.id, "_NET_CLIENT_LIST_STACKING") or []
+
+    def above(self, upper, lower):
+        """Whether window upper is stacked above window lower (both managed)."""
+        order = self.stacking()
+        return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+    def active(self):
+        return (self.property(self.root.id, "_NET_ACTIVE_WINDOW") or [0])[0]
+
+    def atom_names(self, wid, name):
+        """The atoms of an atom-list property (_NET_WM_STATE, _NET_WM_ALLOWED_ACTIONS) by name."""
+        return [self.x.get_atom_name(a) for a in self.property(wid, name) or [] if a]
+
+    def icccm_state(self, wid):
+        """WM_STATE's state: "Withdrawn", "Normal" or "Iconic"; None where the window manager set none."""
+        value = self.property(wid, "WM_STATE")
+        return {0: "Withdrawn", 1: "Normal", 3: "Iconic"}.get(value[0]) if value else None
+
+    def transient_for(self, wid):
+        value = self.property(wid, "WM_TRANSIENT_FOR", Xatom.WINDOW)
+        return value[0] if value else None
+
+    def request_state(self, wid, add, state, source=2):
+        """Asks the window manager, as a pager does (source 2), to add or remove a _NET_WM_STATE of window wid."""
+        message = xevent.ClientMessage(window=self.window(wid), client_type=self.atom("_NET_WM_STATE"),
+                                       data=(32, [1 if add else 0, self.atom(state), 0, source, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.flush()
+
+    def set_root_property(self, name, kind, values):
+        """Sets a 32-bit property of the root window (kind: Xatom.CARDINAL, Xatom.ATOM)."""
+        self.root.change_property(self.atom(name), kind, 32, values)
+        self.x.sync()
 
 
 def xdotool(display, *args):

@@ -1,0 +1,173 @@
+"""A desktop on X11 (a display and its window manager, or none) with the program on it, and the checks of where
+its windows are placed."""
+
+import os
+import re
+import subprocess
+
+import pytest
+
+from . import display as displays
+from . import window_managers
+from .procs import Background, wait_until
+from .x11 import Screen, xdotool
+
+MAIN_TITLE = r"^Talvane 5\.01$"
+ABOUT_TITLE = r"^About Talvane 5\.01$"
+
+# none: no window manager; panel: none either, but part of the screen kept free.
+WINDOW_MANAGERS = ["none", "panel", "openbox", "xfwm4", "mutter", "kwin", "kwin-xwayland"]
+MANAGED = [wm for wm in WINDOW_MANAGERS if wm not in ("none", "panel")]
+SCALES = [1, 2]
+
+
+def cases(wms):
+    return [pytest.param((wm, scale), id=f"{wm}-scale{scale}") for wm in wms for scale in SCALES]
+
+
+class Desktop:
+    """A display, its window manager (or none) and a Screen to read it; the scale the program runs at."""
+
+    def __init__(self, wm, scale, folder):
+        self.wm_name = wm
+        self.scale = scale
+        self.folder = folder
+        self.display = None
+        self.wm = None
+        self.screen = None
+        self.programs = []
+
+    def start(self, screen_size="1280x1024x24"):
+        if self.wm_name == "kwin-xwayland":
+            if not os.path.exists("/usr/bin/kwin_wayland"):
+                pytest.skip("kwin_wayland is not installed (scripts/install-deps.sh desktops)")
+            self.display = self.wm = window_managers.KwinXwayland()
+        else:
+            why = window_managers.unavailable(self.wm_name)
+            if why:
+                pytest.skip(why)
+            self.display = displays.xvfb(screen_size)
+            self.wm = window_managers.WindowManager(self.wm_name, self.display)
+        self.screen = Screen(self.display)
+
+    @property
+    def managed(self):
+        return self.wm.managed
+
+    def start_program(self, program, **env):
+        """Starts the program at the desktop's scale; the Program, once its main window is viewable."""
+        started = Program(self, program, env)
+        self.programs.append(started)
+        started.main = self.screen.wait_for_window(started.process, MAIN_TITLE)
+        return started
+
+    def start_active_program(self, program):
+        """The program with its main window active, as after a start from a menu. A window manager may keep a
+        new window from the keyboard when it had no user's click (KWin's focus stealing prevention): then the
+        user clicks it."""
+        started = self.start_program(program)
+        if not started.wait_until_active(started.main, 5):
+            started.xdotool("windowactivate", "--sync", started.main)
+            assert started.wait_until_active(started.main), \
+                f"main window {started.main:#x} not active (active {self.screen.active():#x}, focus " \
+                f"{self.screen.focus():#x})"
+        return started
+
+    def framed(self, wid, timeout=10):
+        """Window wid's outer frame once the window manager has framed it (it says so by _NET_FRAME_EXTENTS,
+        which a loaded KWin sets a while after the window shows); at once where none frames windows."""
+        if self.managed:
+            assert wait_until(lambda: self.screen.property(wid, "_NET_FRAME_EXTENTS") is not None, timeout), \
+                f"{self.wm_name} framed window {wid:#x} in no {timeout} s"
+        return self.screen.frame(wid)
+
+    def stop(self):
+        for started in self.programs:
+            started.process.stop()
+        if self.screen:
+            self.screen.close()
+        own_wm = self.wm is not None and self.wm is not self.display
+        if own_wm:
+            self.wm.stop()
+        if self.display:
+            self.display.stop()
+        if own_wm:
+            self.wm.remove()
+
+
+class Program:
+    """The program running on a desktop, and what a user does to it there."""
+
+    def __init__(self, desktop, program, env):
+        self.desktop = desktop
+        self.screen = desktop.screen
+        run_env = dict(desktop.display.env, QT_SCALE_FACTOR=str(desktop.scale), **env)
+        log = f"{desktop.folder}/program-{len(desktop.programs)}.log"
+        self.process = Background([program], log, env=run_env)
+        self.pid = self.process.pid
+        self.main = None
+
+    def xdotool(self, *args):
+        return xdotool(self.desktop.display, *args)
+
+    def menu_open(self):
+        """Whether a menu of the program is on the screen: a window of its own that no window manager handles
+        (the type it names varies, from one opening to the next)."""
+        return any(self.screen.viewable(wid) and self.screen.override_redirect(wid)
+                   for wid in self.screen.windows_of(self.pid))
+
+    def wait_until_active(self, wid, timeout=10):
+        """Waits for window wid to be the active one, with the keyboard focus; whether it became so. Where no
+        window manager keeps an active window, the keyboard goes to the window under the pointer."""
+        if self.desktop.managed:
+            return bool(wait_until(lambda: self.screen.active() == wid and self.screen.focus() == wid, timeout))
+        return True
+
+    def choose_help_about(self):
+        """Help > About by its access keys, as a user does, in the window that has the keyboard; the About
+        box, once it is viewable."""
+        self.xdotool("key", "--clearmodifiers", "alt+h")
+        if not wait_until(self.menu_open, 10):
+            raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
+                                 f"{self.screen.focus():#x})")
+        self.xdotool("key", "b")
+        return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
+
+    def about_boxes(self):
+        pattern = re.compile(ABOUT_TITLE)
+        return [wid for wid in self.screen.windows_of(self.pid)
+                if pattern.search(self.screen.title(wid)) and self.screen.viewable(wid)]
+
+
+def screenshot(desktop, name, wid):
+    """With TALVANE_SCREENSHOTS=DIR, saves the outer frame of window wid, title bar included, at scale 1, as
+    DIR/x11-WM-NAME.png."""
+    folder = os.environ.get("TALVANE_SCREENSHOTS")
+    if not folder or desktop.scale != 1:
+        return
+    x, y, w, h = desktop.screen.frame(wid)
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                    f"png:{folder}/x11-{desktop.wm_name}-{name}.png"], env=desktop.display.env, check=True)
+
+
+def gaps(frame, area):
+    """(left, right, top, bottom): the space between a frame and the edges of an area."""
+    fx, fy, fw, fh = frame
+    ax, ay, aw, ah = area
+    return fx - ax, ax + aw - fx - fw, fy - ay, ay + ah - fy - fh
+
+
+def assert_centred(what, frame, area):
+    """Centred: the gaps left and right, and above and below, differ by at most one pixel, which is as close as
+    whole pixels allow; and none is negative."""
+    left, right, top, bottom = gaps(frame, area)
+    detail = (f"{what}: frame {frame[2]}x{frame[3]} at {frame[0]},{frame[1]} in {area[2]}x{area[3]} at "
+              f"{area[0]},{area[1]}: gaps left {left} right {right} top {top} bottom {bottom}")
+    assert left >= 0 and top >= 0 and abs(left - right) <= 1 and abs(top - bottom) <= 1, detail
+
+
+def assert_placed_once(screen, what, wid, first):
+    """Placed once, before it was mapped: where it first showed is where it stays (given a second to move)."""
+    moved = wait_until(lambda: screen.frame(wid)[:2] != first[:2], 1.0)
+    assert not moved, f"{what} first at {first[:2]}, then at {screen.frame(wid)[:2]}"
