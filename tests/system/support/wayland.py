@@ -396,8 +396,7 @@ class MutterSeat(Seat):
     def main_point(self):
         """A point of the screen where the main window is not covered by the About box."""
         surface = self.program.window(MAIN_TITLE).surface
-        origin = self.origin(MAIN_TITLE)
-        assert origin, "the pointer found the main window nowhere"
+        origin = self.main_origin()
         for dx, dy in ((10, 120), (10, 330), (480, 350), (250, 60)):
             where = self.probe(origin[0] + dx, origin[1] + dy)
             if where and where[0] == surface:
@@ -407,10 +406,21 @@ class MutterSeat(Seat):
     def click_main(self):
         self.click(*self.main_point())
 
-    def main_origin(self):
-        origin = self.origin(MAIN_TITLE)
-        assert origin, "the pointer found the main window nowhere"
+    def settled_origin(self, title):
+        """The window's place once mutter has stopped moving it (it may move a new window once its size is
+        known): the same at two probes in a row."""
+        seen = []
+
+        def settled():
+            seen.append(self.origin(title))
+            return seen[-1] if seen[-1] and seen[-2:] == [seen[-1]] * 2 else None
+
+        origin = wait_until(settled, 10)
+        assert origin, f"the pointer found '{title}' at no settled place: {seen}"
         return origin
+
+    def main_origin(self):
+        return self.settled_origin(MAIN_TITLE)
 
     def minimise_about(self):
         """Super+H, mutter's own key; whether it minimised the box (the keyboard went back to the main window)."""
