@@ -56,6 +56,7 @@ class RemoteDesktop:
                                  "org.gnome.Mutter.RemoteDesktop.Session")
         self.session.Start()
         self.keyboard_seen = False
+        self.at = None
 
     def _keyboard(self):
         # Some mutters (48) give a headless seat no keyboard until a session sends its first key, which is lost:
@@ -80,9 +81,13 @@ class RemoteDesktop:
             time.sleep(0.02)
 
     def move(self, x, y):
-        """The pointer to x, y in logical pixels: first to the top left corner, where mutter stops it."""
-        self.session.NotifyPointerMotionRelative(-100000.0, -100000.0)
-        self.session.NotifyPointerMotionRelative(float(x), float(y))
+        """The pointer to x, y in logical pixels, in one motion from where it was: the first time from the top
+        left corner, where mutter stops it."""
+        if self.at is None:
+            self.session.NotifyPointerMotionRelative(-100000.0, -100000.0)
+            self.at = (0, 0)
+        self.session.NotifyPointerMotionRelative(float(x - self.at[0]), float(y - self.at[1]))
+        self.at = (x, y)
 
     def click(self):
         self.session.NotifyPointerButton(dbus.Int32(BTN_LEFT), True)

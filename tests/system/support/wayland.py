@@ -387,7 +387,8 @@ class MutterSeat(Seat):
         """Where the window's surface is on the screen, from the pointer's place in it at a few points of the
         screen; None where it is at none of them."""
         surface = self.program.window(title).surface
-        for x, y in ((300, 300), (200, 200), (640, 512), (900, 700)):
+        # Inside a window at the top left, or centred, or the edges of a centred main window beside a centred box.
+        for x, y in ((300, 300), (200, 200), (640, 512), (900, 700), (400, 330), (880, 690)):
             where = self.probe(x, y)
             if where and where[0] == surface:
                 return x - where[1], y - where[2]

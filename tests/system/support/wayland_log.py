@@ -105,17 +105,26 @@ class WaylandLog:
         return [m[1] for m in map(pattern.search, self.lines(start)) if m]
 
     def pointer(self, start=0):
-        """(wl_surface, x, y): where the pointer last was, in surface coordinates, once it entered a surface after
-        start; None before."""
-        where = None
-        for line in self.lines(start):
-            m = re.search(r"wl_pointer@\d+\.enter\(\d+, wl_surface@(\d+), ([\d.-]+), ([\d.-]+)\)", line)
+        """(wl_surface, x, y): where the pointer last was, in surface coordinates, once it moved past line start;
+        None where it did not, or left the program's surfaces."""
+        enter = re.compile(r"wl_pointer@\d+\.enter\(\d+, wl_surface@(\d+), ([\d.-]+), ([\d.-]+)\)")
+        motion = re.compile(r"wl_pointer@\d+\.motion\(\d+, ([\d.-]+), ([\d.-]+)\)")
+        leave = re.compile(r"wl_pointer@\d+\.leave\(")
+        surface, where, moved = None, None, False
+        for number, line in enumerate(self.lines(), 1):
+            m = enter.search(line)
             if m:
-                where = [m[1], m[2], m[3]]
-            m = re.search(r"wl_pointer@\d+\.motion\(\d+, ([\d.-]+), ([\d.-]+)\)", line)
-            if m and where:
-                where[1:] = [m[1], m[2]]
-        return (where[0], round(float(where[1])), round(float(where[2]))) if where else None
+                surface, where = m[1], (m[2], m[3])
+            n = motion.search(line)
+            if n:
+                where = (n[1], n[2])
+            left = leave.search(line)
+            if left:
+                surface = None
+            moved = moved or (number > start and bool(m or n or left))
+        if not moved or surface is None:
+            return None
+        return surface, round(float(where[0])), round(float(where[1]))
 
     def activations(self, start=0):
         """[(surface to activate, surface its token was asked from)] for each xdg_activation_v1.activate."""

@@ -31,6 +31,15 @@ def kwin_set_maximize(seat, geometry):
 for (var i = 0; i < l.length; ++i) if (l[i].caption == "{MAIN_TITLE}") l[i].setMaximize(true, true);""")
 
 
+def taken_back_each(requests):
+    """Each set_maximized (Qt's title bar sends one) is followed by an unset_maximized. The program sends one of its
+    own for a maximised state the compositor gave by itself, too."""
+    pending = 0
+    for request in requests:
+        pending = pending + 1 if request == "set_maximized" else 0
+    return pending == 0
+
+
 ATTEMPTS = [
     ("weston", qt_maximise_button),
     ("mutter", qt_maximise_button),
@@ -71,17 +80,18 @@ def test_maximise_leaves_the_main_window_as_it_was(program, seat, attempt):
         requests, configures, other = outcome()
         reached = "set_maximized" in requests or other
         last = configures[-1] if configures else None
-        return reached and requests.count("set_maximized") == requests.count("unset_maximized") and (
+        return reached and taken_back_each(requests) and (
             last is None or (last[0] in (geometry, (0, 0)) and last[1] <= 1))
 
     wait_until(taken_back, 5)
     requests, configures, other = outcome()
-    assert where(seat) == before, f"the main window went from {before} to {where(seat)}"
     if "set_maximized" not in requests and not other:
+        assert where(seat) == before, f"the main window went from {before} to {where(seat)}"
         pytest.skip(f"the compositor refused to maximise by itself: nothing sent, no maximised configure "
                     f"({len(configures)} configures, each at {geometry} or 0x0 with at most one state)")
     assert configures, "no configure after the maximised state was asked for"
     size, states = configures[-1]
     assert size in (geometry, (0, 0)), f"the main window was configured to {size} (its size is {geometry})"
     assert states <= 1, f"the main window's last configure has {states} states"
-    assert requests.count("set_maximized") == requests.count("unset_maximized"), f"requests: {requests}"
+    assert taken_back_each(requests), f"a set_maximized not taken back: {requests}"
+    assert where(seat) == before, f"the main window went from {before} to {where(seat)}"

@@ -88,7 +88,8 @@ def test_what_came_after_a_line(log):
     assert log.maximise_requests(window, 18) == []
     assert log.focus(MARK) == ["9"]
     assert log.pointer(MARK) == ("9", 31, 40)
-    assert log.pointer(20) is None  # a motion with no enter after the line tells no surface
+    assert log.pointer(20) == ("9", 31, 40)  # a motion in the surface it entered before the line
+    assert log.pointer(21) is None  # no move since
     assert log.has(r"xdg_popup@\d+\.configure", 22)
     assert not log.has(r"xdg_popup@\d+\.configure", 23)
     assert log.mark() == 30
@@ -132,6 +133,14 @@ def test_scale_drawn_at(tmp_path, lines, scale):
     path.write_text("\n".join(LOG_122.splitlines()[3:8]) + "\n" + lines)
     log = WaylandLog(path)
     assert log.scale(log.window("Talvane 5.01")) == scale
+
+
+def test_pointer_that_left(tmp_path):
+    path = tmp_path / "program.log"
+    path.write_text("[1.0] wl_pointer@19.enter(5, wl_surface@9, 10.000000, 20.000000)\n"
+                    "[1.1] wl_pointer@19.leave(6, wl_surface@9)\n")
+    assert WaylandLog(path).pointer(0) is None
+    assert WaylandLog(path).pointer(1) is None
 
 
 def test_keyboard_of_another_registry_is_not_qts(tmp_path):
