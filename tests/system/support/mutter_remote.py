@@ -16,8 +16,33 @@ KEYSYMS = {"Alt_L": 0xFFE9, "Shift_L": 0xFFE1, "Super_L": 0xFFEB, "Up": 0xFF52, 
 BTN_LEFT = 0x110
 
 
+class _Interface:
+    """A D-Bus interface whose failures are told in words: pytest cannot always print a traceback through
+    python3-dbus's own frames, and a test process that aborts there leaves its compositor running."""
+
+    def __init__(self, proxy, iface):
+        self._interface = dbus.Interface(proxy, iface)
+        self._name = iface
+
+    def __getattr__(self, method):
+        call = getattr(self._interface, method)
+
+        def calling(*args, **kwargs):
+            try:
+                return call(*args, **kwargs)
+            except dbus.DBusException as error:
+                message = f"{self._name}.{method}: {error.get_dbus_name()}: {error.get_dbus_message()}"
+            raise RuntimeError(message)
+
+        return calling
+
+
 def interface(bus, name, path, iface):
-    return dbus.Interface(bus.get_object(name, path), iface)
+    try:
+        return _Interface(bus.get_object(name, path), iface)
+    except dbus.DBusException as error:
+        message = f"{name} {path}: {error.get_dbus_name()}: {error.get_dbus_message()}"
+    raise RuntimeError(message)
 
 
 def connect(address):
@@ -98,5 +123,5 @@ class RemoteDesktop:
     def stop(self):
         try:
             self.session.Stop()
-        except dbus.DBusException:
+        except RuntimeError:
             pass  # mutter has gone already

@@ -254,16 +254,12 @@ class KWin(Compositor):
             lines = self._printed()[before:]
             return lines if end in lines else None
 
+        self.scripting.loadScript(path, name, signature="ss")  # it has a loadScript(s) too
+        self.scripting.start()
         try:
-            self.scripting.loadScript(path, name, signature="ss")  # it has a loadScript(s) too
-            self.scripting.start()
-            try:
-                printed = wait_until(done, 10)
-            finally:
-                self.scripting.unloadScript(name)
-        except mutter_remote.dbus.DBusException as error:
-            # Said in words: a traceback through python3-dbus's own frames cannot always be printed.
-            raise RuntimeError(f"KWin's scripting: {error}:\n{self.log()[-2000:]}") from None
+            printed = wait_until(done, 10)
+        finally:
+            self.scripting.unloadScript(name)
         if printed is None:
             raise AssertionError(f"KWin ran no script {name}:\n{self.log()[-2000:]}")
         return printed[:printed.index(end)]
@@ -498,8 +494,13 @@ class KWinSeat(Seat):
         self.click(x + 10, y + 200)
 
     def minimise_about(self):
-        self.compositor.script("activeWindow().minimized = true;")
-        return self.wait_state(ABOUT_TITLE, minimized=True, active=False) is None
+        """Minimises the About box as the task bar would, once KWin has it."""
+        assert self.wait_state(ABOUT_TITLE, minimized=False) is None, "KWin has no About box"
+        self.compositor.script(f"""var l = windowList();
+for (var i = 0; i < l.length; ++i) if (l[i].caption == {json.dumps(ABOUT_TITLE)}) l[i].minimized = true;""")
+        why = self.wait_state(ABOUT_TITLE, minimized=True, active=False)
+        assert why is None, why
+        return True
 
     def forward(self, title, start):
         return self.wait_state(title, minimized=False, active=True)
