@@ -484,7 +484,9 @@ class KWinSeat(Seat):
 
     def main_origin(self):
         """The main window's client area on the screen: its frame less KWin's border and title bar."""
-        fx, fy, fw, fh = self.state(MAIN_TITLE)["frame"]
+        state = self.state(MAIN_TITLE)
+        assert state, "KWin has no main window"
+        fx, fy, fw, fh = state["frame"]
         _, _, (width, height) = self.log.limits(self.program.window(MAIN_TITLE))
         border = (fw - width) // 2
         return fx + border, fy + fh - height - border

@@ -100,9 +100,31 @@ class WaylandLog:
         return [m[1] for m in map(pattern.search, self.lines(start)) if m]
 
     def focus(self, start=0):
-        """The wl_surface of each keyboard enter."""
-        pattern = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@(\d+),")
-        return [m[1] for m in map(pattern.search, self.lines(start)) if m]
+        """The wl_surface of each enter of Qt's keyboard. The program's own keyboard is left out: its events are on
+        a queue of its own, which the log shows only when the program looks at that queue, long after."""
+        return [surface for number, kind, surface in self._qt_keyboard() if kind == "enter" and number > start]
+
+    def _qt_keyboard(self):
+        """(line, "enter" or "release", wl_surface or None) for each enter and release of Qt's keyboards: those of
+        a seat bound on Qt's registry, the program's first."""
+        registry, seats, keyboards, events = None, set(), set(), []
+        for number, line in enumerate(self.lines(), 1):
+            m = re.search(r"-> wl_display@1\.get_registry\(new id wl_registry@(\d+)\)", line)
+            if m and registry is None:
+                registry = m[1]
+            m = re.search(r"-> wl_registry@(\d+)\.bind\(\d+, \"wl_seat\", \d+, new id [^@]*@(\d+)\)", line)
+            if m and m[1] == registry:
+                seats.add(m[2])
+            m = re.search(r"-> wl_seat@(\d+)\.get_keyboard\(new id wl_keyboard@(\d+)\)", line)
+            if m:
+                (keyboards.add if m[1] in seats else keyboards.discard)(m[2])
+            m = re.search(_EVENT + r"wl_keyboard@(\d+)\.enter\(\d+, (?:wl_surface@(\d+)|nil),", line)
+            if m and m[1] in keyboards:
+                events.append((number, "enter", m[2]))
+            m = re.search(r"-> wl_keyboard@(\d+)\.release\(\)", line)
+            if m and m[1] in keyboards:
+                events.append((number, "release", None))
+        return events
 
     def pointer(self, start=0):
         """(wl_surface, x, y): where the pointer last was, in surface coordinates, once it moved past line start;
@@ -191,27 +213,9 @@ class WaylandLog:
         return whole or 1
 
     def keyboard_ready(self):
-        """Qt's keyboard has entered a surface and not been let go of since. Qt's registry is the program's first;
-        the program's own keyboard is on a queue of its own, whose events the log shows only when the program
-        looks at that queue, long after."""
-        registry, seats, keyboards, ready = None, set(), set(), False
-        for line in self.lines():
-            m = re.search(r"-> wl_display@1\.get_registry\(new id wl_registry@(\d+)\)", line)
-            if m and registry is None:
-                registry = m[1]
-            m = re.search(r"-> wl_registry@(\d+)\.bind\(\d+, \"wl_seat\", \d+, new id [^@]*@(\d+)\)", line)
-            if m and m[1] == registry:
-                seats.add(m[2])
-            m = re.search(r"-> wl_seat@(\d+)\.get_keyboard\(new id wl_keyboard@(\d+)\)", line)
-            if m:
-                (keyboards.add if m[1] in seats else keyboards.discard)(m[2])
-            m = re.search(_EVENT + r"wl_keyboard@(\d+)\.enter\(", line)
-            if m and m[1] in keyboards:
-                ready = True
-            m = re.search(r"-> wl_keyboard@(\d+)\.release\(\)", line)
-            if m and m[1] in keyboards:
-                ready = False
-        return ready
+        """Qt's keyboard has entered a surface and not been let go of since."""
+        events = self._qt_keyboard()
+        return bool(events) and events[-1][1] == "enter"
 
     def globals(self):
         """The interfaces the compositor offers, as the registry announced them."""

@@ -59,3 +59,20 @@ def seat(compositor, program):
     seat = wayland.seat(compositor, program)
     yield seat
     seat.stop()
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    """A failure tells whether the program and the compositor still ran, with what they wrote."""
+    outcome = yield
+    report = outcome.get_result()
+    if report.when != "call" or not report.failed:
+        return
+    program = item.funcargs.get("program")
+    compositor = item.funcargs.get("compositor")
+    if program is not None:
+        state = "running" if program.running() else f"ended (exit {program.process.process.returncode})"
+        report.sections.append((f"the program, {state}", program.log.text()[-3000:]))
+    if compositor is not None:
+        state = "running" if compositor.running() else "ended"
+        report.sections.append((f"{compositor.kind}, {state}", compositor.log()[-3000:]))

@@ -144,7 +144,8 @@ def test_pointer_that_left(tmp_path):
 
 
 def test_keyboard_of_another_registry_is_not_qts(tmp_path):
-    # The program's own keyboard, from a seat bound on its second registry, is not Qt's.
+    # The program's own keyboard, from a seat bound on its second registry, is not Qt's: its enter tells
+    # neither that Qt's keyboard is there nor where the keyboard went.
     path = tmp_path / "program.log"
     path.write_text("[1.0]  -> wl_display@1.get_registry(new id wl_registry@2)\n"
                     "[1.1]  -> wl_display@1.get_registry(new id wl_registry@27)\n"
@@ -152,3 +153,4 @@ def test_keyboard_of_another_registry_is_not_qts(tmp_path):
                     "[1.3]  -> wl_seat@30.get_keyboard(new id wl_keyboard@29)\n"
                     "[1.4] wl_keyboard@29.enter(6, wl_surface@9, array[0])\n")
     assert not WaylandLog(path).keyboard_ready()
+    assert WaylandLog(path).focus() == []
