@@ -25,7 +25,7 @@ echo "test-sanitizers: Xvfb on $DISPLAY"
 status=0
 ctest --preset sanitize -E '^install_under_any_prefix$' || status=1
 
-# The Qt backend's tests again on a private headless Weston, as scripts/test-wayland.sh runs them, where the
+# The Qt backend's tests again on a private headless Weston, as tests/system/wayland runs them, where the
 # program speaks Wayland beside Qt. Needs weston and qt6-wayland (scripts/install-deps.sh linux desktops).
 if command -v weston >/dev/null; then
     echo

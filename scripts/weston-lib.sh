@@ -1,5 +1,6 @@
-# Sourced by the Wayland scripts: a private headless Weston (no XWayland), with a runtime dir and socket of its
-# own and a session bus of its own, stopped by PID. Needs stop_pid and start_session_bus from xvfb-lib.sh.
+# Sourced by scripts/test-sanitizers.sh and tests/qt/x11_test.sh: a private headless Weston (no XWayland), with a
+# runtime dir and socket of its own and a session bus of its own, stopped by PID. Needs stop_pid and
+# start_session_bus from xvfb-lib.sh.
 
 WESTON_PID=""
 WESTON_RUNTIME_DIR=""

@@ -20,15 +20,19 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 def build_with_preset(preset, *targets, configure=()):
     """Configures and builds with a CMake preset of the project; the build's folder. Fails the session with the
-    build's output, not a traceback, when it fails."""
-    # One build at a time: each of pytest-xdist's workers asks for it, and two configures of one folder clash.
+    build's output, not a traceback, when it fails. One build at a time: the workers of a parallel run share the
+    folder."""
     (ROOT / "build").mkdir(exist_ok=True)
     with open(ROOT / "build" / f".{preset}.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        build = subprocess.run(["cmake", "--preset", preset, *configure], cwd=ROOT, capture_output=True, text=True)
-        if build.returncode == 0:
-            build = subprocess.run(["cmake", "--build", "--preset", preset, "--target", *targets], cwd=ROOT,
-                                   capture_output=True, text=True)
+        return _build(preset, targets, configure)
+
+
+def _build(preset, targets, configure):
+    build = subprocess.run(["cmake", "--preset", preset, *configure], cwd=ROOT, capture_output=True, text=True)
+    if build.returncode == 0:
+        build = subprocess.run(["cmake", "--build", "--preset", preset, "--target", *targets], cwd=ROOT,
+                               capture_output=True, text=True)
     if build.returncode != 0:
         pytest.exit(f"building {' '.join(targets)} with preset {preset} failed:\n{build.stdout}{build.stderr}",
                     returncode=1)
@@ -50,11 +54,22 @@ def root():
     return ROOT
 
 
-@pytest.fixture(scope="session")
-def linux_build():
-    folder = build_with_preset("linux", "talvane", "marker_tool",
+def linux_build_of(*targets):
+    """build/linux with the program, the marker tool and targets."""
+    folder = build_with_preset("linux", "talvane", "marker_tool", *targets,
                                configure=("-DBUILD_TESTING=ON", f"-DTALVANE_HKLM_HIVE={ROOT}/build/linux/hklm.reg"))
     return LinuxBuild(folder)
+
+
+@pytest.fixture(scope="session")
+def linux_build():
+    return linux_build_of()
+
+
+@pytest.fixture(scope="session")
+def linux_build_with():
+    """linux_build_of, for an area whose tests need more of build/linux."""
+    return linux_build_of
 
 
 @pytest.fixture

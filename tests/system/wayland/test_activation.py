@@ -1,0 +1,86 @@
+"""Help > About, by keys and by mouse, on a compositor that takes input: the box gets the keyboard when it is new,
+and comes forward when it is open behind the main window or minimised, asked for (xdg_activation_v1) with a token
+of the main window, never of a menu."""
+
+import pytest
+
+from support.procs import wait_until
+from support.wayland import ABOUT_TITLE, MAIN_TITLE, desktops
+
+pytestmark = [pytest.mark.needs("input"),
+              pytest.mark.parametrize("compositor", desktops("weston", "mutter", "kwin", "kwin-x11"), indirect=True)]
+
+
+def assert_asked_with_a_token_of_the_main_window(program, start):
+    # Qt asks again for a box that already has the keyboard, with a token of the box's own; that changes nothing.
+    about = program.window(ABOUT_TITLE).surface
+    main = program.window(MAIN_TITLE).surface
+
+    def asked():
+        return [token for target, token in program.log.activations(start) if target == about]
+
+    wait_until(lambda: main in asked(), 10)
+    tokens = asked()
+    assert main in tokens, f"no activation of the About box with a token of the main window (tokens of {tokens})"
+    assert set(tokens) <= {main, about}, f"the About box asked for with tokens of wl_surface {tokens}"
+
+
+def test_new_about_box_gets_the_keyboard(program, seat):
+    start = program.log.mark()
+    seat.help_about_by_keys()
+    assert seat.focus_went_to(ABOUT_TITLE, start), \
+        f"the keyboard went to {program.log.focus(start)[-1:] or 'nothing'}, not to the About box"
+
+
+def test_click_on_the_main_window_activates_it(program, seat):
+    seat.help_about_by_keys()
+    program.window(ABOUT_TITLE)
+    start = program.log.mark()
+    seat.click_main()
+    why = seat.activated(MAIN_TITLE, ABOUT_TITLE, start)
+    assert why is None, why
+
+
+def test_about_by_keys_brings_the_box_open_behind_forward(program, seat):
+    seat.help_about_by_keys()
+    program.window(ABOUT_TITLE)
+    start = program.log.mark()
+    seat.click_main()
+    assert seat.activated(MAIN_TITLE, ABOUT_TITLE, start) is None, "the click left the main window inactive"
+    start = program.log.mark()
+    seat.help_about_by_keys()
+    why = seat.forward(ABOUT_TITLE, start)
+    assert why is None, why
+    assert_asked_with_a_token_of_the_main_window(program, start)
+
+
+def test_about_by_keys_brings_the_minimised_box_back(compositor, program, seat):
+    seat.help_about_by_keys()
+    program.window(ABOUT_TITLE)
+    if not seat.minimise_about():
+        pytest.skip(f"{compositor.kind} did not minimise the About box at its own key here")
+    start = program.log.mark()
+    seat.help_about_by_keys()
+    why = seat.forward(ABOUT_TITLE, start)
+    assert why is None, why
+    assert_asked_with_a_token_of_the_main_window(program, start)
+
+
+def test_about_by_mouse_brings_the_box_open_behind_forward(program, seat):
+    # Help's title lies just above the place Qt asks for its menu (the anchor), and About is the menu's one item:
+    # both learnt from the menu the keys opened.
+    seat.help_about_by_keys()
+    program.window(ABOUT_TITLE)
+    ax, ay, _, _ = program.log.anchor()
+    px, py, pw, ph = program.log.popup()
+    start = program.log.mark()
+    seat.click_main()
+    assert seat.activated(MAIN_TITLE, ABOUT_TITLE, start) is None, "the click left the main window inactive"
+    x, y = seat.main_origin()
+    start = program.log.mark()
+    seat.click(x + ax + 10, y + ay - 8)
+    assert seat.popup_after(start), f"no menu from a click at {ax + 10},{ay - 8} of the main window"
+    seat.click(x + px + pw // 2, y + py + ph // 2)
+    why = seat.forward(ABOUT_TITLE, start)
+    assert why is None, why
+    assert_asked_with_a_token_of_the_main_window(program, start)
