@@ -218,3 +218,64 @@ def _serve():
 
 if __name__ == "__main__":
     _serve()
+
+
+# Reading a tree of Reader.application, as a screen reader finds its way in it.
+
+def window(app, name):
+    """The visible window of that name, or None."""
+    for child in app["children"] if app else []:
+        if child["name"] == name and "visible" in child["states"]:
+            return child
+    return None
+
+
+def client_area(win):
+    return next(c for c in win["children"] if c["role"] == "filler")
+
+
+def active_window_name(app):
+    for win in app["children"] if app else []:
+        if "active" in win["states"]:
+            return win["name"]
+    return None
+
+
+def focused(app):
+    """The accessible that has the keyboard focus, searched through the program's active window."""
+
+    def search(node):
+        s = node["states"]
+        # Not the list's item, nor a panel of no name of the toolkit's own: the control itself.
+        if "focused" in s and node["role"] != "list item" and (node["role"] != "panel" or node["name"]):
+            return node
+        if "showing" not in s and node["role"] not in ("frame", "dialog", "alert"):
+            return None
+        for child in node["children"]:
+            found = search(child)
+            if found:
+                return found
+        return None
+
+    for win in app["children"] if app else []:
+        if "active" in win["states"]:
+            return search(win)
+    return None
+
+
+def describe(node):
+    return f"{node['role']} '{node['name']}'" if node else "nothing"
+
+
+def menu_item_showing(app, name, depth=0):
+    """Whether a menu item of that name shows (frame, menu bar, menu, its popup, the item)."""
+    for child in app["children"] if app else []:
+        if child["role"] == "menu item" and child["name"] == name and "showing" in child["states"]:
+            return True
+        if depth < 4 and menu_item_showing(child, name, depth + 1):
+            return True
+    return False
+
+
+def message_text(box):
+    return [c["name"] for c in box["children"] if c["role"] == "label" and "showing" in c["states"]]
