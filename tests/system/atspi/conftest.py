@@ -107,7 +107,7 @@ class Program:
     def clear_events(self):
         self.desktop.reader.clear_events()
 
-    def wait_for_event(self, event, timeout=10):
+    def wait_for_event(self, event, timeout=20):
         return wait_until(lambda: event in self.events(), timeout)
 
     def focus_is(self, described, timeout=10):

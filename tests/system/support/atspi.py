@@ -47,13 +47,19 @@ class AccessibilityBus:
         self.launcher = Background([LAUNCHER, "--launch-immediately"], f"{folder}/a11y-launcher.log",
                                    env=display.env)
         try:
-            def address():
-                out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                      "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=display.env,
-                                     capture_output=True, text=True).stdout
-                return _reply(out, "string")
+            def ask(*call):
+                return subprocess.run(["dbus-send", "--session", "--print-reply", *call], env=display.env,
+                                      capture_output=True, text=True).stdout
 
-            self.address = wait_until(address, timeout)
+            # Asked before the launcher holds its name, the session bus would start another from its service
+            # file, without the display's runtime folder: a bus in the home that every test would share.
+            def launched():
+                return "boolean true" in ask("--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")
+
+            if wait_until(lambda: launched() or not self.launcher.running(), timeout) and self.launcher.running():
+                self.address = _reply(ask("--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"),
+                                      "string")
             if not self.address:
                 raise RuntimeError(f"no accessibility bus: {self.launcher.log()[-2000:]}")
             self.bus_pid = self.owner_pid("org.freedesktop.DBus")
@@ -90,6 +96,11 @@ class Reader:
         self._stderr = open(f"{folder}/reader.log", "w")
         self.child = subprocess.Popen([sys.executable, "-m", "support.atspi"], env=env, text=True,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr)
+        # Listening before any program starts: a program tells of what nobody listened for when it started later
+        # than it would otherwise, if at all.
+        if self.child.stdout.readline().strip() != "ready":
+            self.stop()
+            raise RuntimeError(f"the AT-SPI reader did not start: {open(self._stderr.name).read()[-2000:]}")
 
     def _ask(self, **request):
         self.child.stdin.write(json.dumps(request) + "\n")
@@ -213,6 +224,8 @@ def _serve():
     for kind in ("object:state-changed:focused", "window:activate"):
         pyatspi.Registry.registerEventListener(record, kind)
     GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, on_request)
+    sys.stdout.write("ready\n")
+    sys.stdout.flush()
     loop.run()
 
 
