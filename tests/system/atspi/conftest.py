@@ -1,6 +1,7 @@
 """The Qt program on a private Xvfb with an accessibility bus of its own, read as a screen reader reads it, with
 no window manager and under openbox."""
 
+import shutil
 import subprocess
 
 import pytest
@@ -39,6 +40,8 @@ def atspi_desktop(request, tmp_path):
         reader = None
         try:
             if request.param == "openbox":
+                if not shutil.which("openbox"):
+                    pytest.skip("no openbox (apt-get install openbox)")
                 try:
                     manager = displays.Openbox(display, OPENBOX_RC)
                 except RuntimeError as error:

@@ -43,7 +43,9 @@ def test_ctest_selection_on_x11(windows_build, wine_desktop, selection):
 def wait_for_focus(display, wid, timeout=20):
     """Waits until the X server's keyboard focus is on window wid; fails saying where it is instead."""
     def focus():
-        return int(xdotool(display, "getwindowfocus"))
+        # No window at all (the focus on the root, or none) is an answer xdotool fails on.
+        answer = display.run("xdotool", "getwindowfocus", check=False).strip()
+        return int(answer) if answer.isdigit() else "none"
 
     if not wait_until(lambda: focus() == wid, timeout):
         raise AssertionError(f"the keyboard is on window {focus()}, not on {wid}")
