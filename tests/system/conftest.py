@@ -14,6 +14,7 @@ import pytest
 sys.path.insert(0, os.path.dirname(__file__))
 
 from support import display as displays  # noqa: E402
+from support import wine  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -47,6 +48,8 @@ class LinuxBuild:
         self.program = folder / "talvane"
         self.hive = folder / "hklm.reg"
         self.marker_tool = folder / "tests" / "posix" / "marker_tool"
+        # The program reading the hive named on its command line.
+        self.hive_program = folder / "tests" / "qt" / "talvane_with_hive"
 
 
 @pytest.fixture(scope="session")
@@ -56,7 +59,7 @@ def root():
 
 def linux_build_of(*targets):
     """build/linux with the program, the marker tool and targets."""
-    folder = build_with_preset("linux", "talvane", "marker_tool", *targets,
+    folder = build_with_preset("linux", "talvane", "marker_tool", "talvane_with_hive", *targets,
                                configure=("-DBUILD_TESTING=ON", f"-DTALVANE_HKLM_HIVE={ROOT}/build/linux/hklm.reg"))
     return LinuxBuild(folder)
 
@@ -70,6 +73,40 @@ def linux_build():
 def linux_build_with():
     """linux_build_of, for an area whose tests need more of build/linux."""
     return linux_build_of
+
+
+class WindowsBuild:
+    """The Windows program and its test programs of build/windows, run by ctest under Wine."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.program = folder / "talvane.exe"
+
+
+@pytest.fixture(scope="session")
+def windows_build():
+    folder = build_with_preset("windows", "all", configure=("-DBUILD_TESTING=ON",))
+    # ctest lists a test program's tests (under Wine) when it first runs after a build, writing the list beside
+    # it: done here, once, so that workers running ctest side by side do not write it at the same time.
+    with open(ROOT / "build" / ".windows.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not tests_listed(folder):
+            with wine.Prefix("null") as prefix:
+                listed = wine.ctest(prefix, folder, "--show-only")
+            if listed.returncode != 0:
+                pytest.exit(f"ctest could not list the Windows tests:\n{listed.stdout}", returncode=1)
+    return WindowsBuild(folder)
+
+
+def tests_listed(folder):
+    """Whether every test program's list (GoogleTest's X_tests.cmake beside its X_include.cmake) is newer than
+    every program built."""
+    built = max((p.stat().st_mtime for p in folder.rglob("*.exe")), default=0)
+    for include in folder.rglob("*_include.cmake"):
+        listing = include.with_name(include.name[:-len("_include.cmake")] + "_tests.cmake")
+        if not listing.exists() or listing.stat().st_mtime < built:
+            return False
+    return True
 
 
 @pytest.fixture

@@ -128,7 +128,7 @@ TEST_F(WindowTest, CentredOnTheMonitorTheUserWorksOn)
         // Where the script has made them, their absence is a failure.
         if (std::getenv("TALVANE_TWO_MONITORS"))
             FAIL() << "Wine sees " << monitors.size() << " monitors, not the two made for it";
-        GTEST_SKIP() << "needs two 1280x1024 monitors side by side (scripts/test-windows.sh makes them on Xorg)";
+        GTEST_SKIP() << "needs two 1280x1024 monitors side by side (tests/system/wine makes them on Xorg)";
     }
 
     struct Case {

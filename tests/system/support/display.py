@@ -189,3 +189,45 @@ def xorg_two_monitors():
         display.stop()
         raise
     return display
+
+
+class Openbox:
+    """openbox managing a display, with a home of its own so that no configuration of the user's is read; rc,
+    if given, is the text of its rc.xml. Started once it names itself on the root window: a test that passed with
+    no window manager would otherwise pass for one under openbox."""
+
+    def __init__(self, display, rc=None, timeout=20):
+        from .x11 import Screen
+
+        if not shutil.which("openbox"):
+            raise RuntimeError("no openbox (apt-get install openbox)")
+        self.home = tempfile.mkdtemp(prefix="talvane-openbox.")
+        args = ["openbox", "--sm-disable"]
+        if rc is not None:
+            with open(f"{self.home}/rc.xml", "w") as conf:
+                conf.write(rc)
+            args += ["--config-file", f"{self.home}/rc.xml"]
+        env = dict(display.env, HOME=self.home, XDG_CONFIG_HOME=self.home)
+        self.process = Background(args, f"{self.home}/log", env=env)
+        screen = Screen(display)
+        try:
+            def named():
+                check = screen.property(screen.root.id, "_NET_SUPPORTING_WM_CHECK")
+                return bool(check) and screen.property(check[0], "_NET_WM_NAME") == "Openbox"
+
+            if not wait_until(lambda: not self.process.running() or named(), timeout) or not named():
+                log = self.process.log()
+                self.stop()
+                raise RuntimeError(f"openbox did not start on {display.name}: {log[-2000:]}")
+        finally:
+            screen.close()
+
+    def stop(self):
+        self.process.stop()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.stop()

@@ -23,6 +23,7 @@ class Prefix:
 
     def __init__(self, graphics="null", display=None, managed=False):
         self.wine, self.server = find_wine()
+        self.managed = managed
         self.path = tempfile.mkdtemp(prefix="talvane-wine.")
         base = dict(display.env) if display else dict(os.environ)
         if not display:
@@ -52,7 +53,16 @@ class Prefix:
             raise
 
     def _run(self, *args, check=True):
-        return subprocess.run([str(a) for a in args], env=self.env, check=check, capture_output=True, text=True)
+        # The output to a file, not a pipe: a wineserver started here stays up holding what it was given, and a
+        # pipe would never end.
+        with tempfile.TemporaryFile("w+") as output:
+            done = subprocess.run([str(a) for a in args], env=self.env, stdin=subprocess.DEVNULL, stdout=output,
+                                  stderr=subprocess.STDOUT, text=True)
+            output.seek(0)
+            done.stdout = output.read()
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{' '.join(map(str, args))} failed ({done.returncode}): {done.stdout[-2000:]}")
+        return done
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
         self._run(self.wine, "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
@@ -88,3 +98,15 @@ class Prefix:
 
     def __exit__(self, *_):
         self.remove()
+
+
+def ctest(prefix, folder, *args, **env):
+    """Runs ctest on the build in folder with its test programs in the prefix (and env added); the completed
+    process, its output captured. A selection that matches no test is an error, not a pass."""
+    with tempfile.TemporaryFile("w+") as output:
+        done = subprocess.run(["ctest", "--test-dir", str(folder), "--output-on-failure", "--no-tests=error", *args],
+                              env=dict(prefix.env, **env), stdin=subprocess.DEVNULL, stdout=output,
+                              stderr=subprocess.STDOUT, text=True)
+        output.seek(0)
+        done.stdout = output.read()
+    return done

@@ -103,6 +103,21 @@ class Screen:
         """The window that has the X keyboard focus."""
         return self.x.get_input_focus().focus.id
 
+    def focus_within(self, wid):
+        """Whether the X keyboard focus is on window wid or a window inside it."""
+        window = self.x.get_input_focus().focus
+        while isinstance(window, type(self.root)):
+            if window.id == wid:
+                return True
+            try:
+                parent = window.query_tree().parent
+            except xerror.XError:
+                return False
+            if not parent or parent.id == window.id:
+                return False
+            window = parent
+        return False
+
     def frame(self, wid):
         """The outer frame of window wid on the screen (x, y, width, height): the client's rectangle in root
         coordinates grown by _NET_FRAME_EXTENTS, as a pager sees it."""
