@@ -1,9 +1,6 @@
 """The packages as scripts/package-deb.sh and scripts/package-msi.sh build them, once per run, whichever worker
 asks first."""
 
-import contextlib
-import fcntl
-import os
 import pathlib
 import subprocess
 
@@ -12,22 +9,6 @@ import pytest
 from support import packages
 
 ROOT = pathlib.Path(__file__).resolve().parents[3]
-
-
-@contextlib.contextmanager
-def once_per_run(name):
-    """Yields whether this worker is the first of this run to ask for name; the others wait for it to finish."""
-    (ROOT / "build").mkdir(exist_ok=True)
-    with open(ROOT / "build" / f".{name}.lock", "a+") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        run = os.environ.get("PYTEST_XDIST_TESTRUNUID") or f"pid {os.getpid()}"
-        lock.seek(0)
-        first = lock.read() != run
-        yield first
-        lock.seek(0)
-        lock.truncate()
-        lock.write(run)
-        lock.flush()
 
 
 def build(script, *args):
@@ -49,7 +30,7 @@ def deb():
     """build/package/talvane_<version>+deb<release>_amd64.deb, built with its lintian run."""
     if not packages.debian_release():
         pytest.skip("the package is built for a numbered Debian release only (/etc/os-release)")
-    with once_per_run("deb") as first:
+    with packages.once_per_run("deb") as first:
         if first:
             build("package-deb.sh")
     made = Deb()
@@ -63,7 +44,7 @@ def upgrade_deb(deb):
     out = ROOT / "build" / "package-upgrade"
     version = f"{deb.version}+1"
     path = out / f"talvane_{version}_amd64.deb"
-    with once_per_run("upgrade-deb") as first:
+    with packages.once_per_run("upgrade-deb") as first:
         if first:
             packages.run("cpack", "-G", "DEB", "-B", out, "-D", f"CPACK_PACKAGE_VERSION={version}", cwd=deb.build)
     assert path.is_file(), f"cpack made no {path}"

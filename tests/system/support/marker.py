@@ -31,7 +31,7 @@ def name_in_hive(hive, tool):
     with open(hive, newline="") as text:
         lines = text.read().split("\n")
     changed = [f'"PATH"="{tool}"\r' if line.startswith('"PATH"=') else line for line in lines]
-    if changed == lines:
+    if not any(line.startswith('"PATH"=') for line in lines):
         raise AssertionError(f"{hive} has no PATH value")
     with open(hive, "w", newline="") as text:
         text.write("\n".join(changed))

@@ -1,9 +1,14 @@
 """The Debian package and the Windows installer as built by scripts/package-*.sh, and apt and dpkg asked as a user
 or an administrator would."""
 
+import contextlib
+import fcntl
 import os
+import pathlib
 import re
 import subprocess
+
+ROOT = pathlib.Path(__file__).resolve().parents[3]
 
 # The program's version and title, as the user sees them.
 VERSION = "5.01"
@@ -116,3 +121,19 @@ def apt_mirror(release_codename):
                 if len(words) >= 3 and words[0] == "deb" and words[2] == release_codename:
                     return words[1]
     return None
+
+
+@contextlib.contextmanager
+def once_per_run(name):
+    """Yields whether this worker is the first of this run to ask for name; the others wait for it to finish."""
+    (ROOT / "build").mkdir(exist_ok=True)
+    with open(ROOT / "build" / f".{name}.lock", "a+") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        run = os.environ.get("PYTEST_XDIST_TESTRUNUID") or f"pid {os.getpid()}"
+        lock.seek(0)
+        first = lock.read() != run
+        yield first
+        lock.seek(0)
+        lock.truncate()
+        lock.write(run)
+        lock.flush()
