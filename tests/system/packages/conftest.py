@@ -1,6 +1,7 @@
 """The packages as scripts/package-deb.sh and scripts/package-msi.sh build them, once per run, whichever worker
 asks first."""
 
+import os
 import pathlib
 import subprocess
 
@@ -49,3 +50,42 @@ def upgrade_deb(deb):
             packages.run("cpack", "-G", "DEB", "-B", out, "-D", f"CPACK_PACKAGE_VERSION={version}", cwd=deb.build)
     assert path.is_file(), f"cpack made no {path}"
     return path
+
+
+class Msis:
+    """The installer of this version, a rebuild of it a day later (another package of the same product) and a
+    build of the next minor version, with what went into the package."""
+
+    def __init__(self, work):
+        self.version = packages.VERSION
+        self.newer = "5.02"
+        self.msi = ROOT / "build" / "package" / f"talvane-{self.version}-x64.msi"
+        self.rebuilt = work / "rebuilt" / f"talvane-{self.version}-x64.msi"
+        self.rebuilt_exe = work / "rebuilt" / "talvane.exe"
+        self.newer_msi = work / f"talvane-{self.newer}-x64.msi"
+        self.stage = work / "stage"
+
+
+@pytest.fixture(scope="session")
+def msis(tmp_path_factory):
+    work = ROOT / "build" / "package-msi-test"
+    made = Msis(work)
+    with packages.once_per_run("msi") as first:
+        if first:
+            build("package-msi.sh")
+            # What went into the package, kept: the builds below stage theirs in the same place.
+            packages.run("rm", "-rf", work)
+            work.mkdir(parents=True)
+            packages.run("cp", "-r", ROOT / "build" / "windows" / "msi-stage", made.stage)
+            epoch = int(packages.run("bash", "-c", ". scripts/version-lib.sh && source_date_epoch",
+                                     cwd=ROOT).stdout)
+            build_env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch + 86400))
+            done = subprocess.run(["bash", "scripts/package-msi.sh", "--output", str(made.rebuilt)], cwd=ROOT,
+                                  env=build_env, capture_output=True, text=True)
+            if done.returncode != 0:
+                pytest.exit(f"the rebuild a day later failed:\n{done.stdout}{done.stderr}", returncode=1)
+            packages.run("cp", ROOT / "build" / "windows" / "msi-stage" / "talvane.exe", made.rebuilt_exe)
+            build("package-msi.sh", "--version", made.newer, "--output", str(made.newer_msi))
+    for path in (made.msi, made.rebuilt, made.newer_msi):
+        assert path.is_file(), f"no {path}"
+    return made
