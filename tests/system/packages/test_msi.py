@@ -176,7 +176,7 @@ def test_one_start_menu_shortcut_starting_the_installed_program(installed, short
         r"target=C:\Program Files\Talvane\talvane.exe",
         "directory=C:\\Program Files\\Talvane\\",
         "arguments=",
-    ], shown.stderr.decode(errors="replace")
+    ], shown.stdout.decode(errors="replace")
 
 
 def test_one_add_remove_programs_entry_with_its_publisher_and_icon(installed, msis):

@@ -4,6 +4,7 @@ changing state left out and nothing else."""
 import os
 import re
 import subprocess
+import tempfile
 import uuid
 
 from Xlib import X, error as xerror
@@ -157,8 +158,14 @@ class WinePrefix:
             raise AssertionError("programs of the prefix still ran after 60 s")
 
     def wine(self, *args, env=None):
-        return subprocess.run([self.prefix.wine, *[str(a) for a in args]], env=env or self.env,
-                              capture_output=True)
+        """Runs a program of the prefix; its exit status and output (in a file: the wineserver it may start keeps
+        what it was given open, and a pipe would not end)."""
+        with tempfile.TemporaryFile() as output:
+            done = subprocess.run([self.prefix.wine, *[str(a) for a in args]], env=env or self.env,
+                                  stdin=subprocess.DEVNULL, stdout=output, stderr=output)
+            output.seek(0)
+            done.stdout = output.read()
+        return done
 
     def msiexec(self, log, *args):
         """msiexec ARGS /qn with a verbose log; its exit status, once the prefix is quiet."""

@@ -52,7 +52,16 @@ class Prefix:
             raise
 
     def _run(self, *args, check=True):
-        return subprocess.run([str(a) for a in args], env=self.env, check=check, capture_output=True, text=True)
+        # The output to a file, not a pipe: a wineserver started here stays up holding what it was given, and a
+        # pipe would never end.
+        with tempfile.TemporaryFile("w+") as output:
+            done = subprocess.run([str(a) for a in args], env=self.env, stdin=subprocess.DEVNULL, stdout=output,
+                                  stderr=subprocess.STDOUT, text=True)
+            output.seek(0)
+            done.stdout = output.read()
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{' '.join(map(str, args))} failed ({done.returncode}): {done.stdout[-2000:]}")
+        return done
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
         self._run(self.wine, "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
