@@ -3,7 +3,6 @@ asks first."""
 
 import os
 import pathlib
-import subprocess
 
 import pytest
 
@@ -12,8 +11,8 @@ from support import packages
 ROOT = pathlib.Path(__file__).resolve().parents[3]
 
 
-def build(script, *args):
-    done = subprocess.run(["bash", f"scripts/{script}", *args], cwd=ROOT, capture_output=True, text=True)
+def build(script, *args, env=None):
+    done = packages.run_script(script, *args, env=env, check=False)
     if done.returncode != 0:
         pytest.exit(f"scripts/{script} failed:\n{done.stdout[-6000:]}{done.stderr[-6000:]}", returncode=1)
 
@@ -80,10 +79,7 @@ def msis(tmp_path_factory):
             epoch = int(packages.run("bash", "-c", ". scripts/version-lib.sh && source_date_epoch",
                                      cwd=ROOT).stdout)
             build_env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch + 86400))
-            done = subprocess.run(["bash", "scripts/package-msi.sh", "--output", str(made.rebuilt)], cwd=ROOT,
-                                  env=build_env, capture_output=True, text=True)
-            if done.returncode != 0:
-                pytest.exit(f"the rebuild a day later failed:\n{done.stdout}{done.stderr}", returncode=1)
+            build("package-msi.sh", "--output", str(made.rebuilt), env=build_env)
             packages.run("cp", ROOT / "build" / "windows" / "msi-stage" / "talvane.exe", made.rebuilt_exe)
             build("package-msi.sh", "--version", made.newer, "--output", str(made.newer_msi))
     for path in (made.msi, made.rebuilt, made.newer_msi):

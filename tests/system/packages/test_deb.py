@@ -89,7 +89,7 @@ def test_apt_installs_it_and_puts_the_program_on_path(installed):
     "/usr/share/doc/talvane/copyright",
     "/usr/share/doc/talvane/changelog.gz",
     HIVE,
-])
+], ids=os.path.basename)
 def test_the_package_installs(installed, path):
     assert path in installed.listed(), f"the package lacks {path}"
     assert os.path.isfile(path), f"{path} is listed but not installed"
@@ -214,6 +214,27 @@ def test_system_info_starts_the_tool_of_the_edited_hive(installed, release_hive,
 
 
 @machine
+def test_autopkgtest_of_the_installed_package(installed, tmp_path):
+    """The package's own tests (packaging/linux/tests), as Debian runs an installed package's, on this machine
+    where it is installed; their Depends are the suite's own, so that nothing else is installed."""
+    if not os.access("/usr/bin/autopkgtest", os.X_OK):
+        pytest.skip("no autopkgtest (scripts/install-deps.sh packaging)")
+    tree = tmp_path / "tree"
+    (tree / "debian").mkdir(parents=True)
+    shutil.copytree(ROOT / "packaging/linux/tests", tree / "debian/tests")
+    (tree / "debian/control").write_text(
+        "Source: talvane\nMaintainer: The Talvane developers <talvane@invalid>\n\n"
+        "Package: talvane\nArchitecture: amd64\nDescription: the package under test\n")
+    with gzip.open("/usr/share/doc/talvane/changelog.gz", "rb") as changelog:
+        (tree / "debian/changelog").write_bytes(changelog.read())
+    done = run("autopkgtest", "--no-built-binaries", "--output-dir", tmp_path / "out", installed.deb.path,
+               f"{tree}/", "--", "null", check=False)
+    summary = (tmp_path / "out" / "summary").read_text() if (tmp_path / "out" / "summary").exists() else ""
+    assert done.returncode == 0, summary + done.stdout[-3000:] + done.stderr[-3000:]
+    assert re.search(r"^opens-from-path\s+PASS", summary, re.MULTILINE), summary
+
+
+@machine
 def test_remove_reinstall_upgrade_keep_the_edited_hive_and_purge_leaves_nothing(installed, upgrade_deb, tmp_path):
     apt = installed.apt
     marker.name_in_hive(HIVE, tmp_path / "sysinfo-marker")
@@ -238,24 +259,6 @@ def test_remove_reinstall_upgrade_keep_the_edited_hive_and_purge_leaves_nothing(
     left = [path for path in listed
             if path != "/." and os.path.lexists(path) and path not in installed.there_before]
     assert left == [], f"purge left {left}"
+    # As the module found it, for any test after this one.
+    apt("install", installed.deb.path)
 
-
-@machine
-def test_autopkgtest_of_the_installed_package(installed, tmp_path):
-    """The package's own tests (packaging/linux/tests), as Debian runs an installed package's, on this machine
-    where it is installed; their Depends are the suite's own, so that nothing else is installed."""
-    if not os.access("/usr/bin/autopkgtest", os.X_OK):
-        pytest.skip("no autopkgtest (scripts/install-deps.sh packaging)")
-    tree = tmp_path / "tree"
-    (tree / "debian").mkdir(parents=True)
-    shutil.copytree(ROOT / "packaging/linux/tests", tree / "debian/tests")
-    (tree / "debian/control").write_text(
-        "Source: talvane\nMaintainer: The Talvane developers <talvane@invalid>\n\n"
-        "Package: talvane\nArchitecture: amd64\nDescription: the package under test\n")
-    with gzip.open("/usr/share/doc/talvane/changelog.gz", "rb") as changelog:
-        (tree / "debian/changelog").write_bytes(changelog.read())
-    done = run("autopkgtest", "--no-built-binaries", "--output-dir", tmp_path / "out", installed.deb.path,
-               f"{tree}/", "--", "null", check=False)
-    summary = (tmp_path / "out" / "summary").read_text() if (tmp_path / "out" / "summary").exists() else ""
-    assert done.returncode == 0, summary + done.stdout[-3000:] + done.stderr[-3000:]
-    assert re.search(r"^opens-from-path\s+PASS", summary, re.MULTILINE), summary

@@ -11,7 +11,7 @@ import re
 import pytest
 
 from support import msi as msis_support
-from support import wine
+from support import packages, wine
 from support.msi import product_code_for, winepath
 from support.packages import ROOT, TITLE, run
 from support.procs import Background, wait_until
@@ -84,8 +84,7 @@ def test_package_msi_fails_and_writes_nothing_when_wixl_warns(msis, tmp_path):
     if not skipped:
         pytest.skip("this wixl skips none of the attributes tried, so none makes it warn")
     warns = with_attribute(f'{skipped}="yes"', tmp_path / "warns.wxs")
-    done = run("bash", "scripts/package-msi.sh", "--wxs", warns, "--output", tmp_path / "warns.msi", cwd=ROOT,
-               check=False)
+    done = packages.run_script("package-msi.sh", "--wxs", warns, "--output", tmp_path / "warns.msi", check=False)
     assert done.returncode != 0, f"package-msi.sh succeeded with {skipped}, which wixl skips"
     assert not (tmp_path / "warns.msi").exists()
     assert "every warning is taken as a failure" in done.stdout + done.stderr
@@ -95,7 +94,7 @@ def test_allow_same_version_upgrades_honoured_gives_a_rule_for_this_version(msis
     if wixl_skips("AllowSameVersionUpgrades", msis, tmp_path):
         pytest.skip("this wixl skips AllowSameVersionUpgrades (and says so, which the test above needs)")
     same = with_attribute('AllowSameVersionUpgrades="yes"', tmp_path / "same.wxs")
-    run("bash", "scripts/package-msi.sh", "--wxs", same, "--output", tmp_path / "same.msi", cwd=ROOT)
+    packages.run_script("package-msi.sh", "--wxs", same, "--output", tmp_path / "same.msi")
     # Both bounds included: 256 + 512.
     rules = [row for row in msis_support.msi_table(tmp_path / "same.msi", "Upgrade")
              if row[1] == msis.version and row[2] == msis.version and int(row[4]) // 256 % 4 == 3]
@@ -143,6 +142,10 @@ def install(msis, tmp_path_factory):
         raise
 
 
+# The tests that only read the installed prefix: one worker, one prefix.
+reads_the_install = pytest.mark.xdist_group("msi-installed")
+
+
 @pytest.fixture(scope="module")
 def installed(msis, tmp_path_factory):
     """The package installed silently in a prefix of its own, which the tests only read."""
@@ -161,6 +164,7 @@ def installed_to_change(msis, tmp_path_factory):
     base.remove()
 
 
+@reads_the_install
 def test_the_program_and_licence_are_installed(installed, msis):
     files = installed.prefix.program_files
     assert filecmp.cmp(os.path.join(files, "talvane.exe"), msis.stage / "talvane.exe", shallow=False), \
@@ -168,6 +172,7 @@ def test_the_program_and_licence_are_installed(installed, msis):
     assert filecmp.cmp(os.path.join(files, "LICENSE.txt"), ROOT / "LICENSE", shallow=False)
 
 
+@reads_the_install
 def test_one_start_menu_shortcut_starting_the_installed_program(installed, shortcut_info):
     links = installed.prefix.shortcuts()
     assert len(links) == 1, f"Start-menu shortcuts Talvane.lnk: {links}"
@@ -179,6 +184,7 @@ def test_one_start_menu_shortcut_starting_the_installed_program(installed, short
     ], shown.stdout.decode(errors="replace")
 
 
+@reads_the_install
 def test_one_add_remove_programs_entry_with_its_publisher_and_icon(installed, msis):
     found = msis_support.entries(installed.registry)
     assert list(found.values()) == [msis.version], found
@@ -196,6 +202,7 @@ def test_one_add_remove_programs_entry_with_its_publisher_and_icon(installed, ms
     assert filecmp.cmp(icon_file, msis.stage / "talvane.ico", shallow=False)
 
 
+@reads_the_install
 def test_the_before_and_after_comparison_sees_the_installed_program(installed):
     # The comparison that the uninstalls must pass has to see an installed program.
     assert msis_support.differences(installed.before, installed.registry)
@@ -224,6 +231,7 @@ def close_main(display, wid):
     xdotool(display, "key", "x")
 
 
+@reads_the_install
 @pytest.mark.parametrize("start", ["program", "shortcut"])
 def test_the_window_opens_from_the_installed_program(installed, on_display, xvfb, start, tmp_path):
     env, screen = on_display

@@ -4,6 +4,7 @@ builds its root anew from the machine's own mirror."""
 
 import os
 import re
+import shutil
 import subprocess
 
 import pytest
@@ -20,7 +21,7 @@ def test_piuparts_install_upgrade_remove_purge_in_a_clean_root(deb, upgrade_deb,
     reason = packages.not_root_reason("piuparts, which makes a root of its own,")
     if reason:
         pytest.skip(reason)
-    if not os.access("/usr/sbin/piuparts", os.X_OK):
+    if not shutil.which("piuparts"):
         pytest.skip("no piuparts (scripts/install-deps.sh packaging)")
     codename = packages.os_release().get("VERSION_CODENAME")
     mirror = packages.apt_mirror(codename)

@@ -21,26 +21,32 @@ from support.packages import ROOT, VERSION, run
 def build(tree, umask, tz, locale, jobs):
     env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
     env.update(TZ=tz, LC_ALL=locale, LANG=locale, CMAKE_BUILD_PARALLEL_LEVEL=str(jobs))
-    done = subprocess.run(["bash", "-c", f"umask {umask} && bash scripts/package.sh"], cwd=tree, env=env,
-                          capture_output=True, text=True)
+    with packages.apt_lock():
+        done = subprocess.run(["bash", "-c", f"umask {umask} && bash scripts/package.sh"], cwd=tree, env=env,
+                              capture_output=True, text=True)
     if done.returncode != 0:
         pytest.fail(f"scripts/package.sh failed in {tree}:\n{done.stdout[-3000:]}{done.stderr[-3000:]}")
 
 
 @pytest.fixture(scope="module")
 def two_builds():
-    if run("git", "rev-parse", "--show-toplevel", cwd=ROOT, check=False).stdout.strip() != str(ROOT):
-        pytest.skip("not a git work tree: no committed HEAD to build twice")
     if not packages.debian_release():
         pytest.skip("the package is built for a numbered Debian release only (/etc/os-release)")
     work = tempfile.mkdtemp(prefix="talvane-repro.")
     trees = [os.path.join(work, "a"), os.path.join(work, "second-build/of/the/same/tree")]
-    head = run("git", "rev-parse", "HEAD", cwd=ROOT).stdout.strip()
+    git = run("git", "rev-parse", "--show-toplevel", cwd=ROOT, check=False).stdout.strip() == str(ROOT)
+    head = run("git", "rev-parse", "HEAD", cwd=ROOT).stdout.strip() if git else None
     try:
         for tree in trees:
             os.makedirs(tree)
-            run("git", "clone", "-q", "--no-checkout", ROOT, tree)
-            run("git", "-C", tree, "checkout", "-q", "--detach", head)
+            if git:
+                run("git", "clone", "-q", "--no-checkout", ROOT, tree)
+                run("git", "-C", tree, "checkout", "-q", "--detach", head)
+            else:
+                # A tree that is not a git work tree (an exported archive) as it is, without build/, its files'
+                # times kept: they give every recorded time.
+                subprocess.run(f"tar -C '{ROOT}' --exclude=./build -cf - . | tar -C '{tree}' -xpf -", shell=True,
+                               check=True)
         started = time.monotonic()
         build(trees[0], "0022", "UTC0", "C.UTF-8", 2)
         # The clock must have moved on by a minute at least, so that any time taken from it shows.
@@ -72,7 +78,11 @@ def test_two_builds_give_the_same_bytes(two_builds, made):
 
 
 def commit_time(tree):
-    return int(run("git", "-C", tree, "log", "-1", "--format=%ct").stdout)
+    """The last commit's time, which every recorded time must be."""
+    done = run("git", "-C", tree, "log", "-1", "--format=%ct", check=False)
+    if done.returncode != 0:
+        pytest.skip("not a git work tree, so no commit time to check the recorded times against")
+    return int(done.stdout)
 
 
 def test_every_file_in_the_deb_has_the_last_commits_time(two_builds):

@@ -57,6 +57,22 @@ def field(package, name):
     return run("dpkg-query", "-W", f"-f=${{{name}}}", package).stdout
 
 
+@contextlib.contextmanager
+def apt_lock():
+    """Held while a test runs apt-get, or a script of the project that may (install-deps.sh): apt takes its own
+    lock only for a moment, and dpkg's state read between two of its steps is not the machine's."""
+    (ROOT / "build").mkdir(exist_ok=True)
+    with open(ROOT / "build" / ".apt.lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def run_script(script, *args, env=None, check=True):
+    """Runs scripts/SCRIPT of the project, which may install what it needs with apt."""
+    with apt_lock():
+        return run("bash", f"scripts/{script}", *args, cwd=ROOT, env=env, check=check)
+
+
 class Apt:
     """apt-get as an administrator runs it, without questions, its output kept in one log."""
 
@@ -64,7 +80,7 @@ class Apt:
         self.log = log
 
     def __call__(self, *args):
-        with open(self.log, "a") as log:
+        with apt_lock(), open(self.log, "a") as log:
             log.write(f"\n$ apt-get {' '.join(str(a) for a in args)}\n")
             done = subprocess.run(["apt-get", "-y", "-q", "-o", "Dpkg::Use-Pty=0", "-o", "DPkg::Lock::Timeout=300",
                                    *[str(a) for a in args]], stdout=log, stderr=subprocess.STDOUT,
