@@ -227,8 +227,10 @@ def test_autopkgtest_of_the_installed_package(installed, tmp_path):
         "Package: talvane\nArchitecture: amd64\nDescription: the package under test\n")
     with gzip.open("/usr/share/doc/talvane/changelog.gz", "rb") as changelog:
         (tree / "debian/changelog").write_bytes(changelog.read())
-    done = run("autopkgtest", "--no-built-binaries", "--output-dir", tmp_path / "out", installed.deb.path,
-               f"{tree}/", "--", "null", check=False)
+    # It reinstalls the package and its tests' Depends with apt.
+    with packages.apt_lock():
+        done = run("autopkgtest", "--no-built-binaries", "--output-dir", tmp_path / "out", installed.deb.path,
+                   f"{tree}/", "--", "null", check=False)
     summary = (tmp_path / "out" / "summary").read_text() if (tmp_path / "out" / "summary").exists() else ""
     assert done.returncode == 0, summary + done.stdout[-3000:] + done.stderr[-3000:]
     assert re.search(r"^opens-from-path\s+PASS", summary, re.MULTILINE), summary
