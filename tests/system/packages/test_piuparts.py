@@ -41,7 +41,8 @@ def test_piuparts_install_upgrade_remove_purge_in_a_clean_root(deb, upgrade_deb,
                            f"--tmpdir={tmp_path}", *adequate, str(upgrade_deb)],
                           capture_output=True, text=True, timeout=1800)
     log = done.stdout + done.stderr
-    (tmp_path / "piuparts.log").write_text(log)
+    # Kept where a CI run can show it.
+    (packages.ROOT / "build" / "piuparts.log").write_text(log)
     failure = re.findall(r"^.*(?:ERROR|FAIL).*$", log, re.MULTILINE)
     assert done.returncode == 0, "piuparts failed:\n" + "\n".join(failure[-20:]) + "\n" + log[-3000:]
     # That the upgrade ran from the version before, not only an install.
