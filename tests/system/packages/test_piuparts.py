@@ -45,6 +45,10 @@ def test_piuparts_install_upgrade_remove_purge_in_a_clean_root(deb, upgrade_deb,
     (packages.ROOT / "build" / "piuparts.log").write_text(log)
     failure = re.findall(r"^.*(?:ERROR|FAIL).*$", log, re.MULTILINE)
     assert done.returncode == 0, "piuparts failed:\n" + "\n".join(failure[-20:]) + "\n" + log[-3000:]
-    # That the upgrade ran from the version before, not only an install.
-    assert re.search(rf"talvane.*{re.escape(deb.version)}\b", log), log[-3000:]
-    assert "PASS: All tests." in log, log[-3000:]
+    # Each of its tests ran, the upgrade from the version before too (piuparts skips it, and passes, when the
+    # root's apt knows no version of the package).
+    for ran in ("PASS: Installation and purging test.",
+                f"Unpacking talvane ({deb.version}+1) over ({deb.version})",
+                "PASS: Installation, upgrade and purging tests.",
+                "PASS: All tests."):
+        assert ran in log, f"piuparts did not say '{ran}':\n{log[-3000:]}"
