@@ -58,9 +58,5 @@ if(NOT WIN32)
                 -DPREFIX=${CMAKE_INSTALL_PREFIX} -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
                 -DSYSCONFDIR=${CMAKE_INSTALL_SYSCONFDIR} "-DOTHER_PREFIXES=/usr,/,/opt/talvane/"
                 -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
-        # Its own build, as a user's from source, installed to a prefix named only at install time.
-        add_test(NAME install_under_any_prefix COMMAND bash ${PROJECT_SOURCE_DIR}/tests/posix/install_prefix_test.sh
-            ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/install_prefix_check)
-        set_tests_properties(install_under_any_prefix PROPERTIES TIMEOUT 900)
     endif()
 endif()

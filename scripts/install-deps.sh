@@ -24,6 +24,9 @@ windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-x
 sanitizers=(clang libclang-rt-dev)
 desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools diffoscope-minimal)
+# piuparts, autopkgtest: the package checked in a clean root and as an installed package's own tests. Without their
+# Recommends: piuparts' would bring adequate, whose apt hook runs in every root made on the machine and breaks them.
+packaging_alone=(piuparts autopkgtest)
 
 # The one name that differs between the releases: the system information tool's package.
 release="$(. /etc/os-release && echo "${ID:-?} ${VERSION_ID:-}" | sed 's/ $//')"
@@ -51,8 +54,9 @@ case "${1:-linux}" in
     windows) wanted=("${windows[@]}") ;;
     sanitizers) wanted=("${sanitizers[@]}") ;;
     desktops) wanted=("${desktops[@]}") ;;
-    packaging) wanted=("${linux[@]}" "${windows[@]}" "${packaging[@]}") ;;
-    all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}" "${desktops[@]}" "${packaging[@]}") ;;
+    packaging) wanted=("${linux[@]}" "${windows[@]}" "${packaging[@]}" "${packaging_alone[@]}") ;;
+    all) wanted=("${linux[@]}" "${windows[@]}" "${sanitizers[@]}" "${desktops[@]}" "${packaging[@]}"
+        "${packaging_alone[@]}") ;;
     *)
         echo "usage: $0 [linux|run|windows|sanitizers|desktops|packaging|all]" >&2
         exit 2
@@ -79,4 +83,14 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+alone=()
+with_recommends=()
+for package in "${missing[@]}"; do
+    if [[ " ${packaging_alone[*]} " == *" $package "* ]]; then alone+=("$package"); else with_recommends+=("$package"); fi
+done
+if [ ${#with_recommends[@]} -gt 0 ]; then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${with_recommends[@]}"
+fi
+if [ ${#alone[@]} -gt 0 ]; then
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${alone[@]}"
+fi

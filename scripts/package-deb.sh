@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/talvane_<version>+deb<release>_amd64.deb from the install rules with CPack:
 # the program built with Debian's hardening flags for the prefix /usr, the install layout checked, then lintian,
-# which must find no error and no warning. The same commit gives the same bytes (see scripts/test-repro.sh).
+# which must find no error and no warning. The same commit gives the same bytes
+# (see tests/system/packages/test_repro.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"

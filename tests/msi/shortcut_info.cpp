@@ -1,5 +1,6 @@
-// Used by scripts/test-msi.sh: reads a shortcut with the shell's own link reader and prints what starting it
-// runs, one "name=value" line each, in UTF-8. Exits 1 with a line on stderr if the file is no readable link.
+// Used by tests/system/packages/test_msi.py: reads a shortcut with the shell's own link reader and
+// prints what starting it runs, one "name=value" line each, in UTF-8. Exits 1 with a line on stderr
+// if the file is no readable link.
 #include <cstdio>
 #include <string>
 #include <windows.h>
