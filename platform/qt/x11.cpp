@@ -227,7 +227,9 @@ bool viewable(xcb_connection_t* c, xcb_window_t id)
 // on Xwayland, where it is not held back while another client holds the
 // server). So the window is mapped here, with the hints right, and Qt's own
 // map comes after the window manager has placed it, when it changes nothing.
-void map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement)
+// Returns the hints written, for show() to write again if the window manager
+// has not placed the window yet when Qt has written its own.
+std::vector<std::uint32_t> map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement)
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
     auto hints = property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
@@ -253,6 +255,7 @@ void map_centred(xcb_connection_t* c, const QWindow& window, const Placement& pl
     clock.start();
     while (!viewable(c, id) && clock.elapsed() < map_wait_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return hints;
 }
 
 // Qt places a window in its own logical pixels as it shows it, which at a
@@ -265,6 +268,8 @@ public:
     // Set by show() around the first show, the one that the window manager
     // places the window at.
     bool showing = false;
+    // The hints of the map asked for while showing, if any.
+    std::vector<std::uint32_t> hints;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -274,7 +279,7 @@ protected:
                 auto& window = *static_cast<QWindow*>(watched);
                 const auto placement = centre_frame(c, window);
                 if (showing && placement && placement->centre_gravity)
-                    map_centred(c, window, *placement);
+                    hints = map_centred(c, window, *placement);
             }
         }
         return false;
@@ -317,8 +322,17 @@ void show(QWidget& window)
         return;
     }
     centring->showing = true;
+    centring->hints.clear();
     window.show();
     centring->showing = false;
+    // A window manager slowed by a loaded machine may not have read the hints
+    // yet, and Qt has just written its own gravity over them.
+    const auto id = static_cast<xcb_window_t>(handle->winId());
+    if (!centring->hints.empty() && !viewable(c, id)) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                            static_cast<std::uint32_t>(centring->hints.size()), centring->hints.data());
+        xcb_flush(c);
+    }
 }
 
 void fix_size(QWidget& window)
