@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing and runs every test of the project: Linux, sanitizers, fuzzing, Windows under Wine.
-# Runs every part even when one fails, prints a summary, then the name and the output of every test and check that
-# failed (each part's whole output is in build/test-logs/PART.log), and fails if any part failed.
+# Installs what is missing and runs every test of the project: the ctest suites (Linux, sanitizers, Windows under
+# Wine), the fuzzers, and the system tests (pytest tests/system: the program on real desktops, Wine's, and the
+# packages). Runs every part even when one fails, prints a summary, then the name and the output of every test
+# that failed (each part's whole output is in build/test-logs/PART.log), and fails if any part failed.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,7 +12,19 @@ if ! bash scripts/install-deps.sh all; then
     exit 1
 fi
 
-parts=(test-linux test-x11-wm test-wayland test-sanitizers fuzz test-windows test-deb test-msi test-repro)
+parts=(test-linux test-sanitizers fuzz test-windows system)
+
+# The system tests, a few at a time (each on a display, bus and Wine prefix of its own), at most 4: more would
+# only wait for each other's compositors.
+system_workers=$(($(nproc) < 4 ? $(nproc) : 4))
+run_part()
+{
+    if [ "$1" = system ]; then
+        pytest tests/system -n "$system_workers" -p no:cacheprovider
+    else
+        bash "scripts/$1.sh"
+    fi
+}
 
 logs="$root/build/test-logs"
 mkdir -p "$logs"
@@ -19,9 +32,13 @@ mkdir -p "$logs"
 export CTEST_OUTPUT_ON_FAILURE=1
 
 # failures LOG: from a part's output, each ctest test that failed with its output, then each failed check of a
-# script ("  FAIL  what", "NAME: FAILED: what"); nothing if it has none of either.
+# script ("  FAIL  what", "NAME: FAILED: what"), or pytest's report of its failures; nothing if it has none.
 failures()
 {
+    if grep -qE '^=+ (FAILURES|ERRORS) =+$' "$1"; then
+        sed -n '/^=\{1,\} \(FAILURES\|ERRORS\) =\{1,\}$/,$p' "$1"
+        return
+    fi
     awk '
         function flush() { if (name != "") { printf "--- test %s\n%s", name, text; name = ""; text = "" } }
         /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
@@ -50,7 +67,7 @@ for part in "${parts[@]}"; do
     # Not a pipe that the script waits for: a process a part leaves behind may keep the copy open.
     exec {copy}> >(tee "$logs/$part.log")
     copier=$!
-    bash "scripts/$part.sh" >&"$copy" 2>&1
+    run_part "$part" >&"$copy" 2>&1
     code=$?
     exec {copy}>&-
     # The copy has the part's last lines once it has read all there is; at most 5 s.
@@ -83,4 +100,6 @@ for part in "${failed_parts[@]}"; do
     fi
 done
 echo "scripts: $((${#parts[@]} - failed)) passed, $failed failed"
+# pytest's own summary line, last.
+grep -E '^=+ .*[0-9]+ (passed|failed|skipped|errors?).* in [0-9.]+s' "$logs/system.log" 2>/dev/null | tail -n 1
 [ "$failed" -eq 0 ]

@@ -1,4 +1,4 @@
-# Sourced by scripts/test-sanitizers.sh and tests/qt/x11_test.sh: a private headless Weston (no XWayland), with a
+# Sourced by scripts/test-sanitizers.sh: a private headless Weston (no XWayland), with a
 # runtime dir and socket of its own and a session bus of its own, stopped by PID. Needs stop_pid and
 # start_session_bus from xvfb-lib.sh.
 
