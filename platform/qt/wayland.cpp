@@ -94,7 +94,12 @@ public:
     bool activate(wl_surface* target)
     {
         catch_up();
-        if (!activation_ || !seat_ || !focus_ || !target)
+        // The keyboard may still be on a surface Qt has destroyed (a menu's)
+        // with its leave not read yet: naming that one is a protocol error,
+        // which ends the program.
+        if (!shown(focus_) && queue_)
+            wl_display_roundtrip_queue(connection_, queue_);
+        if (!activation_ || !seat_ || !shown(focus_) || !target)
             return false;
         xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
         std::string name;
@@ -115,6 +120,19 @@ public:
         xdg_activation_v1_activate(activation_, name.c_str(), target);
         wl_display_flush(connection_);
         return true;
+    }
+
+private:
+    // Whether `surface` is that of one of the program's windows on screen.
+    static bool shown(wl_surface* surface)
+    {
+        if (!surface)
+            return false;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window_resource("surface", *window) == surface)
+                return true;
+        }
+        return false;
     }
 
 protected:

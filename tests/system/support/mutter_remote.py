@@ -93,17 +93,17 @@ class RemoteDesktop:
         self.session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS["Shift_L"]), False)
         self.keyboard_seen = bool(wait_until(self.log.keyboard_ready, 5))
 
-    def key(self, combination):
-        """"Alt_L+h": presses each in turn and releases them the other way round."""
+    def key(self, combination, apart=0.02):
+        """"Alt_L+h": presses each in turn and releases them the other way round, apart seconds apart (as a hand
+        types them; 0 as a tool that types for the user sends them)."""
         self._keyboard()
         names = combination.split("+")
-        # Keys as a hand types them, a little apart.
         for name in names:
             self.session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), True)
-            time.sleep(0.02)
+            time.sleep(apart)
         for name in reversed(names):
             self.session.NotifyKeyboardKeysym(dbus.UInt32(KEYSYMS[name]), False)
-            time.sleep(0.02)
+            time.sleep(apart)
 
     def move(self, x, y):
         """The pointer to x, y in logical pixels, in one motion from where it was: the first time from the top

@@ -84,3 +84,21 @@ def test_about_by_mouse_brings_the_box_open_behind_forward(program, seat):
     why = seat.forward(ABOUT_TITLE, start)
     assert why is None, why
     assert_asked_with_a_token_of_the_main_window(program, start)
+
+
+def test_about_typed_at_once_leaves_the_program_running(compositor, program, seat):
+    """Alt+H, B with no time between the keys: the box is asked for while the keyboard's leave of the menu, which
+    Qt has destroyed by then, is still unread, and a token naming that surface is a protocol error that ends the
+    program."""
+    if compositor.kind != "mutter":
+        pytest.skip(f"keys sent with no time between them are mutter's RemoteDesktop's; {compositor.kind}'s seat "
+                    "types through xdotool")
+    for _ in range(3):
+        start = program.log.mark()
+        seat.remote.key("Alt_L+h", apart=0)
+        assert seat.popup_after(start), "Alt+H opened no menu"
+        seat.remote.key("b", apart=0)
+        program.window(ABOUT_TITLE)
+        seat.click_main()
+        assert program.running(), f"the program ended:\n{program.log.text()[-2000:]}"
+    assert program.running(), f"the program ended:\n{program.log.text()[-2000:]}"
