@@ -119,6 +119,8 @@ private:
     int dpi_ = 96;
     QPointer<QWidget> first_focus_;
     bool shown_ = false;
+    // Mapped by the last show(): the window manager puts it on top itself.
+    bool mapped_now_ = false;
     bool layout_in_taskbar_ = true;
     std::map<std::string, Handler, std::less<>> handlers_;
     Handler close_handler_;
@@ -362,6 +364,7 @@ void QtWindow::show()
     // Minimised by the window manager: there is no task-bar entry to bring it back by.
     if (frame_->isMinimized())
         frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+    mapped_now_ = !frame_->isVisible();
     x11::show(*frame_);
     x11::fix_size(*frame_);
     wayland::fix_size(*frame_);
@@ -380,7 +383,11 @@ void QtWindow::bring_to_front()
         wayland::activate(*frame_);
         return;
     }
-    frame_->raise();
+    // A raise of a window just mapped changes nothing, but on a loaded
+    // machine it may reach the window manager after the user has clicked
+    // another window, and take that one's place on top.
+    if (!std::exchange(mapped_now_, false))
+        frame_->raise();
     frame_->activateWindow();
 }
 
