@@ -5,6 +5,10 @@ import pytest
 
 from support.atspi import client_area, describe, focused, message_text, window
 
+# One after another, as a screen reader meets one program: two programs answering their readers at once on a
+# loaded machine have had a menu close as it opened.
+pytestmark = pytest.mark.xdist_group("atspi")
+
 MAIN = "Talvane 5.01"
 ABOUT = "About Talvane 5.01"
 LIST_ITEM = "Error. Not connected."

@@ -6,6 +6,10 @@ import pytest
 from support.atspi import active_window_name, message_text, window
 from support.procs import wait_until
 
+# One after another, as a screen reader meets one program: two programs answering their readers at once on a
+# loaded machine have had a menu close as it opened.
+pytestmark = pytest.mark.xdist_group("atspi")
+
 MAIN = "Talvane 5.01"
 ABOUT = "About Talvane 5.01"
 
