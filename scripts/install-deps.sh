@@ -26,7 +26,8 @@ desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xv
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools diffoscope-minimal)
 # piuparts, autopkgtest: the package checked in a clean root and as an installed package's own tests. Without their
 # Recommends: piuparts' would bring adequate, whose apt hook runs in every root made on the machine and breaks them.
-packaging_alone=(piuparts autopkgtest)
+# debootstrap, which piuparts makes its roots with: only one of its alternatives, and apt may take the other.
+packaging_alone=(piuparts autopkgtest debootstrap)
 
 # The one name that differs between the releases: the system information tool's package.
 release="$(. /etc/os-release && echo "${ID:-?} ${VERSION_ID:-}" | sed 's/ $//')"
