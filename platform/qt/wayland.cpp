@@ -97,7 +97,7 @@ public:
         // The keyboard may still be on a surface Qt has destroyed (a menu's)
         // with its leave not read yet: naming that one is a protocol error,
         // which ends the program.
-        if (!shown(focus_) && queue_)
+        if (focus_ && !shown(focus_))
             wl_display_roundtrip_queue(connection_, queue_);
         if (!activation_ || !seat_ || !shown(focus_) || !target)
             return false;
