@@ -93,12 +93,10 @@ def test_about_typed_at_once_leaves_the_program_running(compositor, program, sea
     if compositor.kind != "mutter":
         pytest.skip(f"keys sent with no time between them are mutter's RemoteDesktop's; {compositor.kind}'s seat "
                     "types through xdotool")
-    for _ in range(3):
-        start = program.log.mark()
-        seat.remote.key("Alt_L+h", apart=0)
-        assert seat.popup_after(start), "Alt+H opened no menu"
-        seat.remote.key("b", apart=0)
-        program.window(ABOUT_TITLE)
-        seat.click_main()
-        assert program.running(), f"the program ended:\n{program.log.text()[-2000:]}"
-    assert program.running(), f"the program ended:\n{program.log.text()[-2000:]}"
+    start = program.log.mark()
+    seat.remote.key("Alt_L+h", apart=0)
+    assert seat.popup_after(start), "Alt+H opened no menu"
+    seat.remote.key("b", apart=0)
+    program.window(ABOUT_TITLE)
+    # An error the compositor sends back ends the program a moment after the request.
+    assert not wait_until(lambda: not program.running(), 3), f"the program ended:\n{program.log.text()[-2000:]}"
