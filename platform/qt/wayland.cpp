@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
 
 #include <unistd.h>
 
@@ -16,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/qt/wayland_client.h"
 
 #include "plasma-shell-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
@@ -149,7 +150,7 @@ protected:
 private:
     Globals()
     {
-        connection_ = display();
+        connection_ = active() ? display() : nullptr;
         if (!connection_)
             return;
         queue_ = wl_display_create_queue(connection_);
@@ -292,7 +293,7 @@ void activate_now(QWidget& window)
 
 bool active()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && client();
 }
 
 void fix_size(QWidget& window)

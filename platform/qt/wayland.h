@@ -10,7 +10,8 @@ class QWidget;
 
 namespace platform::qt::wayland {
 
-// The program runs on a Wayland compositor.
+// The program runs on a Wayland compositor, through a libwayland-client that
+// has what the calls here need.
 bool active();
 
 // To be called after each show(): sends the window's fixed size as its size
