@@ -6,7 +6,7 @@
 # Prints figures only: nothing here passes or fails on a clock.
 #
 #   scripts/bench.sh [--only linux|windows|about] [--against REV] [launches]
-#       (default: all three parts; 20 launches of each program)
+#       (default: all three parts; 40 launches of each program)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -41,7 +41,7 @@ part()
 {
     [ -z "$only" ] || [ "$only" = "$1" ]
 }
-runs="${1:-20}"
+runs="${1:-40}"
 build="$root/build/bench"
 wine_build="$build/windows"
 log="$build/bench.log"
@@ -165,11 +165,44 @@ row()
     printf '  %-44s %4s launches  median %8s ms  %8s KiB\n' "$label" "$(wc -l <"$build/$name.runs")" "$time" "$rss"
 }
 
+# spread A B: the range that the ratio of the median times of A to B keeps in 95% of 1000 resamplings of their
+# launches (a bootstrap with a fixed seed). Launch times scatter by a tenth here from one to the next, so a
+# ratio of 1.03 is only told from 1.00 where this range says so.
+spread()
+{
+    awk 'FNR == NR { a[++na] = $1; next } { b[++nb] = $1 }
+        function median_of(n,    i, j, v) {
+            for (i = 2; i <= n; i++) {
+                v = s[i]
+                for (j = i - 1; j >= 1 && s[j] > v; j--) s[j + 1] = s[j]
+                s[j + 1] = v
+            }
+            return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+        }
+        END {
+            if (na == 0 || nb == 0) { print "n/a"; exit }
+            srand(1)
+            for (k = 1; k <= 1000; k++) {
+                for (i = 1; i <= na; i++) s[i] = a[int(rand() * na) + 1]
+                top = median_of(na)
+                for (i = 1; i <= nb; i++) s[i] = b[int(rand() * nb) + 1]
+                r[k] = top / median_of(nb)
+            }
+            for (i = 2; i <= 1000; i++) {
+                v = r[i]
+                for (j = i - 1; j >= 1 && r[j] > v; j--) r[j + 1] = r[j]
+                r[j + 1] = v
+            }
+            printf "%.2f-%.2f", r[26], r[975]
+        }' "$1" "$2"
+}
+
 ratio_row()
 {
     local label="$1" a="$2" b="$3" target="$4"
-    printf '  %-44s time %5s  memory %5s   %s\n' "$label" \
+    printf '  %-44s time %5s (%s)  memory %5s   %s\n' "$label" \
         "$(ratio "$(median "$build/$a.runs" 1)" "$(median "$build/$b.runs" 1)")" \
+        "$(spread "$build/$a.runs" "$build/$b.runs")" \
         "$(ratio "$(median "$build/$a.runs" 2)" "$(median "$build/$b.runs" 2)")" "$target"
 }
 
