@@ -431,9 +431,10 @@ if part about; then
     if [ -n "$against_build" ] && [ -x "$against_build/bench/about_cycle" ]; then
         cycle_programs+=("$against_build/bench/about_cycle")
     fi
-    # Three runs of each in turn when there are two programs, so that drifts of the machine fall on both alike.
+    # Seven runs of each in turn when there are two programs, so that drifts of the machine fall on both alike:
+    # a run's time here can move by a third from one to the next.
     rounds=1
-    if [ ${#cycle_programs[@]} -gt 1 ]; then rounds=3; fi
+    if [ ${#cycle_programs[@]} -gt 1 ]; then rounds=7; fi
     for ((i = 0; i < ${#cycle_programs[@]}; i++)); do : >"$build/about-$i.us"; done
     for ((round = 0; round < rounds; round++)); do
         for ((i = 0; i < ${#cycle_programs[@]}; i++)); do
@@ -473,8 +474,9 @@ if part about; then
             "$(paste -sd ' ' "$build/about-0.us")"
         printf '  %-44s %s us (runs: %s)\n' "$against_label, median of $rounds" "$(us_median "$build/about-1.us")" \
             "$(paste -sd ' ' "$build/about-1.us")"
-        printf '  %-44s time %5s   target <= 1.05\n' "talvane / $against_label, a cycle" \
-            "$(ratio "$(us_median "$build/about-0.us")" "$(us_median "$build/about-1.us")")"
+        printf '  %-44s time %5s (%s)   target <= 1.05\n' "talvane / $against_label, a cycle" \
+            "$(ratio "$(us_median "$build/about-0.us")" "$(us_median "$build/about-1.us")")" \
+            "$(spread "$build/about-0.us" "$build/about-1.us")"
     fi
     if [ -n "$have_valgrind" ]; then
         echo "  Instructions a cycle, counted by callgrind (the same under any load)"
