@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -53,11 +54,40 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// The atoms that placing a window asks about, interned together, once: each
+// request that waits for its reply costs a round trip to the X server, and a
+// window is placed before it is shown.
+struct PlacementAtoms {
+    xcb_atom_t supported, frame_extents, request_frame_extents, workarea, current_desktop;
+};
+
+const PlacementAtoms& placement_atoms(xcb_connection_t* c)
+{
+    static const PlacementAtoms known = [c] {
+        const char* const names[] = {"_NET_SUPPORTED", "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+                                     "_NET_WORKAREA", "_NET_CURRENT_DESKTOP"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+        xcb_atom_t atoms[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        }
+        return PlacementAtoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+    }();
+    return known;
+}
+
+xcb_get_property_cookie_t ask_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    return xcb_get_property(c, 0, window, name, type, 0, 1024);
+}
+
 // A property of 32-bit items of the given type; empty when it is absent or of
 // another type or format.
-std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+std::vector<std::uint32_t> property_reply(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type)
 {
-    const auto cookie = xcb_get_property(c, 0, window, name, type, 0, 1024);
     const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->format != 32 || reply->type != type)
         return {};
@@ -66,14 +96,18 @@ std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xc
     return {items, items + std::max(count, 0)};
 }
 
+std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    return property_reply(c, ask_property(c, window, name, type), type);
+}
+
 bool contains(const std::vector<std::uint32_t>& items, std::uint32_t item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name)
+std::optional<Extents> known_extents(const std::vector<std::uint32_t>& items)
 {
-    const auto items = property(c, window, name, XCB_ATOM_CARDINAL);
     if (items.size() < 4)
         return std::nullopt;
     // Left, right, top, bottom; a frame wider than any screen is nonsense.
@@ -81,17 +115,64 @@ std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, x
     return Extents{side(0), side(1), side(2), side(3)};
 }
 
+std::optional<Extents> known_extents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name)
+{
+    return known_extents(property(c, window, name, XCB_ATOM_CARDINAL));
+}
+
+// What the X server and the window manager say that placing a window needs,
+// asked for all at once.
+struct Desktop {
+    xcb_window_t root = XCB_WINDOW_NONE;
+    int width = 0, height = 0;  // the window's, in device pixels
+    std::vector<std::uint32_t> supported;
+    std::vector<std::uint32_t> frame_extents;  // the window's, as the window manager last said
+    std::vector<std::uint32_t> current_desktop;
+    std::vector<std::uint32_t> work_areas;
+    std::vector<std::uint32_t> size_hints;  // the window's, as Qt wrote them
+    Point pointer;
+};
+
+std::optional<Desktop> ask_desktop(xcb_connection_t* c, xcb_window_t id)
+{
+    const PlacementAtoms& atoms = placement_atoms(c);
+    const auto geometry_cookie = xcb_get_geometry(c, id);
+    const auto extents_cookie = ask_property(c, id, atoms.frame_extents, XCB_ATOM_CARDINAL);
+    const auto hints_cookie = ask_property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometry_cookie, nullptr));
+    Desktop desktop;
+    desktop.frame_extents = property_reply(c, extents_cookie, XCB_ATOM_CARDINAL);
+    desktop.size_hints = property_reply(c, hints_cookie, XCB_ATOM_WM_SIZE_HINTS);
+    if (!geometry)
+        return std::nullopt;
+    desktop.root = geometry->root;
+    desktop.width = geometry->width;
+    desktop.height = geometry->height;
+
+    const auto supported_cookie = ask_property(c, desktop.root, atoms.supported, XCB_ATOM_ATOM);
+    const auto current_cookie = ask_property(c, desktop.root, atoms.current_desktop, XCB_ATOM_CARDINAL);
+    const auto areas_cookie = ask_property(c, desktop.root, atoms.workarea, XCB_ATOM_CARDINAL);
+    const auto pointer_cookie = xcb_query_pointer(c, desktop.root);
+    desktop.supported = property_reply(c, supported_cookie, XCB_ATOM_ATOM);
+    desktop.current_desktop = property_reply(c, current_cookie, XCB_ATOM_CARDINAL);
+    desktop.work_areas = property_reply(c, areas_cookie, XCB_ATOM_CARDINAL);
+    if (const Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, pointer_cookie, nullptr)); reply)
+        desktop.pointer = {reply->root_x, reply->root_y};
+    return desktop;
+}
+
 // The frame that the window manager will put round `window`, asked for before
 // the window is mapped so that it is placed once, without a jump; none when
 // the window manager cannot say (KWin does not offer to) or does not answer.
-std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, xcb_window_t root,
-                                     const std::vector<std::uint32_t>& supported)
+std::optional<Extents> frame_extents(xcb_connection_t* c, xcb_window_t window, const Desktop& desktop)
 {
-    const xcb_atom_t name = atom(c, "_NET_FRAME_EXTENTS");
-    if (auto extents = known_extents(c, window, name))
+    if (auto extents = known_extents(desktop.frame_extents))
         return told_frame(*extents);
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!contains(supported, request))
+    const PlacementAtoms& atoms = placement_atoms(c);
+    const xcb_atom_t name = atoms.frame_extents;
+    const xcb_atom_t request = atoms.request_frame_extents;
+    const xcb_window_t root = desktop.root;
+    if (!contains(desktop.supported, request))
         return std::nullopt;
 
     xcb_client_message_event_t message{};
@@ -150,29 +231,22 @@ std::optional<Area> shown_frame(xcb_connection_t* c, const QWindow& placed, xcb_
 // The part of the monitor the user works on that windows may cover, in
 // device pixels: the monitor that holds most of the program's window already
 // shown, else the one under the pointer.
-Area work_area(xcb_connection_t* c, const QWindow& window, xcb_window_t root,
-               const std::vector<std::uint32_t>& supported)
+Area work_area(xcb_connection_t* c, const QWindow& window, const Desktop& desktop)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
     std::vector<Area> monitors;
     for (const QScreen* screen : screens)
         monitors.push_back(to_device(*screen, screen->geometry()));
-    Point pointer;
-    if (const Owned<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
-        reply)
-        pointer = {reply->root_x, reply->root_y};
-    const std::size_t chosen = monitor_for(monitors, shown_frame(c, window, root), pointer);
+    const std::size_t chosen = monitor_for(monitors, shown_frame(c, window, desktop.root), desktop.pointer);
     const QScreen& screen = *screens[static_cast<qsizetype>(chosen)];
 
     // The window manager's own figure, exact where Qt's has been rounded, and
     // read as Qt reads it: only from a window manager that says it keeps it up
     // to date.
-    const xcb_atom_t workarea = atom(c, "_NET_WORKAREA");
-    if (!contains(supported, workarea))
+    if (!contains(desktop.supported, placement_atoms(c).workarea))
         return to_device(screen, screen.availableGeometry());
-    const auto desktop = property(c, root, atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
-    const std::size_t index = desktop.empty() ? 0 : desktop.front();
-    const auto areas = property(c, root, workarea, XCB_ATOM_CARDINAL);
+    const std::size_t index = desktop.current_desktop.empty() ? 0 : desktop.current_desktop.front();
+    const auto& areas = desktop.work_areas;
     if (index >= areas.size() / 4)
         return to_device(screen, screen.availableGeometry());
     const std::uint32_t* area = &areas[index * 4];
@@ -184,20 +258,12 @@ Area work_area(xcb_connection_t* c, const QWindow& window, xcb_window_t root,
 
 // Moves `window`, created but not mapped, so that its outer frame will be
 // centred on the work area of the monitor the user works on, and says how.
-std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window)
+std::optional<Placement> centre_frame(xcb_connection_t* c, QWindow& window, const Desktop& desktop)
 {
-    if (QGuiApplication::screens().isEmpty())
-        return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const Owned<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
-    if (!geometry)
-        return std::nullopt;
-
-    // What the window manager says it does, read once for both questions.
-    const auto supported = property(c, geometry->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    const auto frame = frame_extents(c, id, geometry->root, supported);
-    const Area area = work_area(c, window, geometry->root, supported);
-    const Placement placement = centred(area, frame, geometry->width, geometry->height);
+    const auto frame = frame_extents(c, id, desktop);
+    const Area area = work_area(c, window, desktop);
+    const Placement placement = centred(area, frame, desktop.width, desktop.height);
 
     // With a known frame Qt's static gravity is right: the window manager
     // keeps the client area where it is and puts the frame round it.
@@ -227,12 +293,12 @@ bool viewable(xcb_connection_t* c, xcb_window_t id)
 // on Xwayland, where it is not held back while another client holds the
 // server). So the window is mapped here, with the hints right, and Qt's own
 // map comes after the window manager has placed it, when it changes nothing.
-// Returns the hints written, for show() to write again if the window manager
-// has not placed the window yet when Qt has written its own.
-std::vector<std::uint32_t> map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement)
+// Returns the hints written if the window manager has not placed the window
+// yet, for show() to write again once Qt has written its own.
+std::vector<std::uint32_t> map_centred(xcb_connection_t* c, const QWindow& window, const Placement& placement,
+                                       std::vector<std::uint32_t> hints)
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
-    auto hints = property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     hints.resize(size_hints_items, 0);
     if (!(hints[0] & (us_position | p_position)))
         hints[0] |= p_position;
@@ -253,9 +319,12 @@ std::vector<std::uint32_t> map_centred(xcb_connection_t* c, const QWindow& windo
     xcb_flush(c);
     QElapsedTimer clock;
     clock.start();
-    while (!viewable(c, id) && clock.elapsed() < map_wait_ms)
+    while (!viewable(c, id)) {
+        if (clock.elapsed() >= map_wait_ms)
+            return hints;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return hints;
+    }
+    return {};
 }
 
 // Qt places a window in its own logical pixels as it shows it, which at a
@@ -268,7 +337,8 @@ public:
     // Set by show() around the first show, the one that the window manager
     // places the window at.
     bool showing = false;
-    // The hints of the map asked for while showing, if any.
+    // The hints of the map asked for while showing, while the window manager
+    // has not placed the window.
     std::vector<std::uint32_t> hints;
 
 protected:
@@ -277,9 +347,12 @@ protected:
         if (event->type() == QEvent::Show) {
             if (xcb_connection_t* c = connection()) {
                 auto& window = *static_cast<QWindow*>(watched);
-                const auto placement = centre_frame(c, window);
+                const auto desktop = QGuiApplication::screens().isEmpty()
+                                         ? std::nullopt
+                                         : ask_desktop(c, static_cast<xcb_window_t>(window.winId()));
+                const auto placement = desktop ? centre_frame(c, window, *desktop) : std::nullopt;
                 if (showing && placement && placement->centre_gravity)
-                    hints = map_centred(c, window, *placement);
+                    hints = map_centred(c, window, *placement, desktop->size_hints);
             }
         }
         return false;
