@@ -70,7 +70,8 @@ def pytest_runtest_makereport(item, call):
         return
     program = item.funcargs.get("program")
     compositor = item.funcargs.get("compositor")
-    if program is not None:
+    # The suites' tests name their test program instead: it has no state to tell.
+    if program is not None and hasattr(program, "running"):
         state = "running" if program.running() else f"ended (exit {program.process.process.returncode})"
         report.sections.append((f"the program, {state}", program.log.text()[-3000:]))
     if compositor is not None:
