@@ -171,12 +171,15 @@ row()
 spread()
 {
     awk 'FNR == NR { a[++na] = $1; next } { b[++nb] = $1 }
-        function median_of(n,    i, j, v) {
+        function sort_s(n,    i, j, v) {
             for (i = 2; i <= n; i++) {
                 v = s[i]
                 for (j = i - 1; j >= 1 && s[j] > v; j--) s[j + 1] = s[j]
                 s[j + 1] = v
             }
+        }
+        function median_of(n) {
+            sort_s(n)
             return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
         }
         END {
@@ -188,12 +191,9 @@ spread()
                 for (i = 1; i <= nb; i++) s[i] = b[int(rand() * nb) + 1]
                 r[k] = top / median_of(nb)
             }
-            for (i = 2; i <= 1000; i++) {
-                v = r[i]
-                for (j = i - 1; j >= 1 && r[j] > v; j--) r[j + 1] = r[j]
-                r[j + 1] = v
-            }
-            printf "%.2f-%.2f", r[26], r[975]
+            for (k = 1; k <= 1000; k++) s[k] = r[k]
+            sort_s(1000)
+            printf "%.2f-%.2f", s[26], s[975]
         }' "$1" "$2"
 }
 

@@ -135,6 +135,8 @@ struct Desktop {
 
 std::optional<Desktop> ask_desktop(xcb_connection_t* c, xcb_window_t id)
 {
+    if (QGuiApplication::screens().isEmpty())
+        return std::nullopt;  // no monitor to place the window on
     const PlacementAtoms& atoms = placement_atoms(c);
     const auto geometry_cookie = xcb_get_geometry(c, id);
     const auto extents_cookie = ask_property(c, id, atoms.frame_extents, XCB_ATOM_CARDINAL);
@@ -347,9 +349,7 @@ protected:
         if (event->type() == QEvent::Show) {
             if (xcb_connection_t* c = connection()) {
                 auto& window = *static_cast<QWindow*>(watched);
-                const auto desktop = QGuiApplication::screens().isEmpty()
-                                         ? std::nullopt
-                                         : ask_desktop(c, static_cast<xcb_window_t>(window.winId()));
+                const auto desktop = ask_desktop(c, static_cast<xcb_window_t>(window.winId()));
                 const auto placement = desktop ? centre_frame(c, window, *desktop) : std::nullopt;
                 if (showing && placement && placement->centre_gravity)
                     hints = map_centred(c, window, *placement, desktop->size_hints);
