@@ -118,6 +118,24 @@ class Screen:
             window = parent
         return False
 
+    def held(self, wid):
+        """Whether window wid's outermost window below the root holds all of it: a window manager that frames a
+        window may map the frame while it is still a pixel wide, at the screen's corner, and size and move it
+        only once it has placed the window (KWin does), and until then nothing of the window shows."""
+        try:
+            window = self.window(wid)
+            size = window.get_geometry()
+            top = window
+            while True:
+                parent = top.query_tree().parent
+                if not parent or parent.id == self.root.id:
+                    break
+                top = parent
+            outer = top.get_geometry()
+        except xerror.XError:
+            return False
+        return outer.width >= size.width and outer.height >= size.height
+
     def frame(self, wid):
         """The outer frame of window wid on the screen (x, y, width, height): the client's rectangle in root
         coordinates grown by _NET_FRAME_EXTENTS, as a pager sees it."""

@@ -75,10 +75,12 @@ class Desktop:
 
     def framed(self, wid, timeout=10):
         """Window wid's outer frame once the window manager has framed it (it says so by _NET_FRAME_EXTENTS,
-        which a loaded KWin sets a while after the window shows); at once where none frames windows."""
+        which a loaded KWin sets a while after the window shows, and by a frame that holds the window); at once
+        where none frames windows."""
         if self.managed:
-            assert wait_until(lambda: self.screen.property(wid, "_NET_FRAME_EXTENTS") is not None, timeout), \
-                f"{self.wm_name} framed window {wid:#x} in no {timeout} s"
+            framed = wait_until(lambda: self.screen.property(wid, "_NET_FRAME_EXTENTS") is not None
+                                and self.screen.held(wid), timeout)
+            assert framed, f"{self.wm_name} framed window {wid:#x} in no {timeout} s"
         return self.screen.frame(wid)
 
     def stop(self):
