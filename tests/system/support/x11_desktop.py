@@ -6,6 +6,7 @@ import re
 import subprocess
 
 import pytest
+from Xlib import X, display as xdisplay
 
 from . import display as displays
 from . import window_managers
@@ -128,12 +129,36 @@ class Program:
     def choose_help_about(self):
         """Help > About by its access keys, as a user does, in the window that has the keyboard; the About
         box, once it is viewable."""
-        self.xdotool("key", "--clearmodifiers", "alt+h")
-        if not wait_until(self.menu_open, 10):
+        if not self.alt_key_until(self.menu_open, 10, "h"):
             raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
                                  f"{self.screen.focus():#x})")
         self.xdotool("key", "b")
         return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
+
+    def alt_key_until(self, done, timeout, key):
+        """Types Alt+key in the window that has the keyboard and waits for done(); whether it came. Typed once
+        more only where the window got the key without Alt held: under load KWin's Xwayland at times drops the
+        modifier of a key that XTest types, and then the program was never asked."""
+        watcher = xdisplay.Display(self.desktop.display.name)
+        try:
+            focus = watcher.get_input_focus().focus
+            watched = hasattr(focus, "change_attributes")  # not PointerRoot or None
+            if watched:
+                focus.change_attributes(event_mask=X.KeyPressMask)
+            watcher.sync()
+            self.xdotool("key", "--clearmodifiers", f"alt+{key}")
+            if wait_until(done, timeout):
+                return True
+            with_alt = not watched
+            while watcher.pending_events():
+                event = watcher.next_event()
+                with_alt |= event.type == X.KeyPress and bool(event.state & X.Mod1Mask)
+            if with_alt:
+                return False
+            self.xdotool("key", "--clearmodifiers", f"alt+{key}")
+            return bool(wait_until(done, timeout))
+        finally:
+            watcher.close()
 
     def about_boxes(self):
         pattern = re.compile(ABOUT_TITLE)
