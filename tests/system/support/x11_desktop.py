@@ -6,7 +6,7 @@ import re
 import subprocess
 
 import pytest
-from Xlib import X, display as xdisplay
+from Xlib import X
 
 from . import display as displays
 from . import window_managers
@@ -139,19 +139,19 @@ class Program:
         """Types Alt+key in the window that has the keyboard and waits for done(); whether it came. Typed once
         more only where the window got the key without Alt held: under load KWin's Xwayland at times drops the
         modifier of a key that XTest types, and then the program was never asked."""
-        watcher = xdisplay.Display(self.desktop.display.name)
+        watcher = Screen(self.desktop.display)
         try:
-            focus = watcher.get_input_focus().focus
+            focus = watcher.x.get_input_focus().focus
             watched = hasattr(focus, "change_attributes")  # not PointerRoot or None
             if watched:
                 focus.change_attributes(event_mask=X.KeyPressMask)
-            watcher.sync()
+            watcher.x.sync()
             self.xdotool("key", "--clearmodifiers", f"alt+{key}")
             if wait_until(done, timeout):
                 return True
             with_alt = not watched
-            while watcher.pending_events():
-                event = watcher.next_event()
+            while watcher.x.pending_events():
+                event = watcher.x.next_event()
                 with_alt |= event.type == X.KeyPress and bool(event.state & X.Mod1Mask)
             if with_alt:
                 return False
