@@ -109,6 +109,7 @@ class Program:
         self.process = Background([program], log, env=run_env)
         self.pid = self.process.pid
         self.main = None
+        self.typed = ""  # how the last Alt+key that did nothing was typed, for the failure's message
 
     def xdotool(self, *args):
         return xdotool(self.desktop.display, *args)
@@ -131,7 +132,7 @@ class Program:
         box, once it is viewable."""
         if not self.alt_key_until(self.menu_open, 10, "h"):
             raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
-                                 f"{self.screen.focus():#x})")
+                                 f"{self.screen.focus():#x}; {self.typed})")
         self.xdotool("key", "b")
         return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
 
@@ -153,6 +154,7 @@ class Program:
             while watcher.x.pending_events():
                 event = watcher.x.next_event()
                 with_alt |= event.type == X.KeyPress and bool(event.state & X.Mod1Mask)
+            self.typed = "the window got it with Alt held" if watched and with_alt else "typed twice"
             if with_alt:
                 return False
             self.xdotool("key", "--clearmodifiers", f"alt+{key}")
