@@ -52,7 +52,7 @@ class AccessibilityBus:
                                       capture_output=True, text=True).stdout
 
             # Asked before the launcher holds its name, the session bus would start another from its service
-            # file, without the display's runtime folder: a bus in the home that every test would share.
+            # file: one whose PID nobody knows, with its bus on the same socket as this one's.
             def launched():
                 return "boolean true" in ask("--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                                              "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus")

@@ -19,16 +19,19 @@ def _env_without_desktop():
 class SessionBus:
     """A dbus-daemon of the test's own. With none, libdbus would autolaunch one through dbus-launch, which fails
     where dbus-x11 is missing. Stopping it stops what it started on demand (an accessibility bus, a settings
-    daemon) too, which are not its children but the init process's."""
+    daemon) too, which are not its children but the init process's. What it starts gets the test's runtime
+    folder: without one, the accessibility bus of every test would listen on the one socket in the home's
+    cache, and a program would talk to another test's bus, which goes away under it."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, runtime):
         if not shutil.which("dbus-daemon"):
             raise RuntimeError("no dbus-daemon (scripts/install-deps.sh linux)")
         self.folder = folder
         read, write = os.pipe()
         self.daemon = Background(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                   f"--address=unix:path={folder}/bus", f"--print-address={write}"],
-                                 f"{folder}/bus.log", env=_env_without_desktop(), pass_fds=(write,))
+                                 f"{folder}/bus.log", env=dict(_env_without_desktop(), XDG_RUNTIME_DIR=runtime),
+                                 pass_fds=(write,))
         os.close(write)
         with os.fdopen(read) as address:
             self.address = address.readline().strip()
@@ -86,7 +89,7 @@ class Display:
             self.name = f":{self.number}"
             runtime = f"{self.folder}/runtime"
             os.mkdir(runtime, 0o700)
-            self.bus = SessionBus(self.folder)
+            self.bus = SessionBus(self.folder, runtime)
             self.env = _env_without_desktop()
             self.env.update(DISPLAY=self.name, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS=self.bus.address)
         except BaseException:

@@ -71,7 +71,7 @@ class Compositor:
         return env
 
     def _start_bus(self):
-        self.bus = displays.SessionBus(self.folder)
+        self.bus = displays.SessionBus(self.folder, self.runtime)
         return self.bus.address
 
     def _wait_ready(self, ready, what):

@@ -138,7 +138,7 @@ class KwinXwayland:
         try:
             runtime = f"{self.folder}/runtime"
             os.mkdir(runtime, 0o700)
-            self.bus = SessionBus(self.folder)
+            self.bus = SessionBus(self.folder, runtime)
             shutil.copy("/usr/bin/kwin_wayland", f"{self.folder}/kwin_wayland")
             # KWin gives Xwayland no display without the X servers' socket folder, which the first X server to
             # start on the machine makes (as every X server does: open to all, sticky).
