@@ -25,6 +25,33 @@ echo "test-sanitizers: Xvfb on $DISPLAY"
 status=0
 ctest --preset sanitize -E '^install_under_any_prefix$' || status=1
 
+# Qt before 6.5 (Debian 12) at times aborts in its Wayland event thread, where libwayland finds a proxy of Qt's
+# own queue let go of once more than it was held: about one run of ui_tests in four, as often with the program's
+# Wayland code of before as now. That thread runs none of the program's code. There, and only for that abort, the
+# test program runs once more; a second failure of any kind fails.
+toolkit_abort() {
+    dpkg --compare-versions "$(pkg-config --modversion Qt6Core)" lt 6.5 &&
+        grep -q "wl_proxy_unref: Assertion" "$1" && grep -q "^Thread T[0-9]* (WaylandEventThr)" "$1"
+}
+
+run_on_weston() {
+    local test=$1 log
+    log=$(mktemp)
+    # handle_abort: the stack of an abort, to tell in which thread it came.
+    ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:handle_abort=1" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none \
+        TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1 >"$log" 2>&1
+    local rc=$?
+    cat "$log"
+    if [ "$rc" -ne 0 ] && toolkit_abort "$log"; then
+        echo "test-sanitizers: $test met Qt $(pkg-config --modversion Qt6Core)'s abort in its own Wayland event thread; once more"
+        ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:handle_abort=1" QT_QPA_PLATFORM=wayland \
+            QT_IM_MODULE=none TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1
+        rc=$?
+    fi
+    rm -f "$log"
+    return "$rc"
+}
+
 # The Qt backend's tests again on a private headless Weston, as tests/system/wayland runs them, where the
 # program speaks Wayland beside Qt. Needs weston and qt6-wayland (scripts/install-deps.sh linux desktops).
 if command -v weston >/dev/null; then
@@ -34,9 +61,7 @@ if command -v weston >/dev/null; then
     # from what the program keeps only by the frames above it (tests/soak/lsan.supp).
     if start_weston 1; then
         for test in tests/qt/qt_tests tests/ui/ui_tests; do
-            ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none \
-                TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1 ||
-                { echo "test-sanitizers: FAIL: $test on Weston"; status=1; }
+            run_on_weston "$test" || { echo "test-sanitizers: FAIL: $test on Weston"; status=1; }
         done
         stop_weston
     else
