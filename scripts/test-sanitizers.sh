@@ -34,19 +34,23 @@ toolkit_abort() {
         grep -q "wl_proxy_unref: Assertion" "$1" && grep -q "^Thread T[0-9]* (WaylandEventThr)" "$1"
 }
 
-run_on_weston() {
-    local test=$1 log
-    log=$(mktemp)
-    # handle_abort: the stack of an abort, to tell in which thread it came.
+# The slow unwinder: libwayland-client has no frame pointers, and what Qt's Wayland plugin keeps is told from what
+# the program keeps only by the frames above it (tests/soak/lsan.supp). handle_abort: an abort's stack, to tell
+# in which thread it came.
+on_weston() {
     ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:handle_abort=1" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none \
-        TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1 >"$log" 2>&1
-    local rc=$?
+        TALVANE_EXPECTED_SCALE=1 "build/asan/$1" --gtest_brief=1
+}
+
+run_on_weston() {
+    local test=$1 log rc=0
+    log=$(mktemp)
+    on_weston "$test" >"$log" 2>&1 || rc=$?
     cat "$log"
     if [ "$rc" -ne 0 ] && toolkit_abort "$log"; then
         echo "test-sanitizers: $test met Qt $(pkg-config --modversion Qt6Core)'s abort in its own Wayland event thread; once more"
-        ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0:handle_abort=1" QT_QPA_PLATFORM=wayland \
-            QT_IM_MODULE=none TALVANE_EXPECTED_SCALE=1 "build/asan/$test" --gtest_brief=1
-        rc=$?
+        rc=0
+        on_weston "$test" || rc=$?
     fi
     rm -f "$log"
     return "$rc"
@@ -57,8 +61,6 @@ run_on_weston() {
 if command -v weston >/dev/null; then
     echo
     echo "test-sanitizers: the Qt tests on a headless Weston"
-    # The slow unwinder: libwayland-client has no frame pointers, and what Qt's Wayland plugin keeps is told
-    # from what the program keeps only by the frames above it (tests/soak/lsan.supp).
     if start_weston 1; then
         for test in tests/qt/qt_tests tests/ui/ui_tests; do
             run_on_weston "$test" || { echo "test-sanitizers: FAIL: $test on Weston"; status=1; }
