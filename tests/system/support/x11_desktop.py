@@ -154,7 +154,8 @@ class Program:
             while watcher.x.pending_events():
                 event = watcher.x.next_event()
                 with_alt |= event.type == X.KeyPress and bool(event.state & X.Mod1Mask)
-            self.typed = "the window got it with Alt held" if watched and with_alt else "typed twice"
+            self.typed = ("typed once: the keyboard's focus was no window to watch" if not watched else
+                          "the window got it with Alt held" if with_alt else "typed twice")
             if with_alt:
                 return False
             self.xdotool("key", "--clearmodifiers", f"alt+{key}")
