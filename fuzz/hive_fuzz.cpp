@@ -33,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto& hive = *parsed.hive;
     for (const auto& [path, other_case] : paths) {
-        const auto* key = hive.find(path);
+        const auto key = hive.find(path);
         check(key == hive.find(other_case));
         if (!key)
             continue;
-        for (const auto& [name, value] : *key) {
+        for (const auto& name : hive.value_names(*key)) {
             check(name == platform::posix::fold_case(name));
-            check(hive.find(path, name) == &value);
+            const auto value = hive.find(*key, name);
+            check(value && value == hive.find(other_case, name));
         }
     }
     return 0;

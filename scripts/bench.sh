@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the program against programs that show the least its toolkit and its platform
 # can: on Linux under X, with a few fonts and with a desktop's full set; on Windows under Wine, the program as
-# the installer ships it; the size of the Windows program; the About box cycle. With --against REV, the program
+# the installer ships it; the size of the Windows program; the About box cycle; the hive reader's time and memory
+# at three sizes of file. With --against REV, the program
 # of commit REV is built as well and measured in the same run, beside this one, by the same benchmark.
 # Prints figures only: nothing here passes or fails on a clock.
 #
-#   scripts/bench.sh [--only linux|windows|about] [--against REV] [launches]
-#       (default: all three parts; 40 launches of each program)
+#   scripts/bench.sh [--only linux|windows|about|hive] [--against REV] [launches]
+#       (default: all four parts; 40 launches of each program)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -18,9 +19,9 @@ while [ $# -gt 0 ]; do
     --only)
         only="${2:-}"
         case "$only" in
-        linux | windows | about) ;;
+        linux | windows | about | hive) ;;
         *)
-            echo "bench: --only takes linux, windows or about" >&2
+            echo "bench: --only takes linux, windows, about or hive" >&2
             exit 2
             ;;
         esac
@@ -52,6 +53,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DT
 targets=(launch_watch)
 if part linux; then targets+=(talvane floor_xlib floor_qt_button floor_qt_form1); fi
 if part about; then targets+=(about_cycle); fi
+if part hive; then targets+=(hive_read); fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 : >"$log"
 
@@ -486,4 +488,10 @@ if part about; then
             printf '  %-44s %10s   target <= 1.05\n' "talvane / $against_label" "$(ratio "$(per_cycle 0)" "$(per_cycle 1)")"
         fi
     fi
+fi
+
+if part hive; then
+    echo
+    echo "== The hive reader: time and memory for each shape of file at 64 KiB, 256 KiB and 1 MiB"
+    "$build/bench/hive_read" --benchmark_counters_tabular=true 2>>"$log"
 fi

@@ -27,10 +27,14 @@ for target in hive get_key_value; do
     mkdir -p "$corpus" "$findings"
     extra=()
     if [ -f "fuzz/$target.dict" ]; then extra+=("-dict=fuzz/$target.dict"); fi
+    # The hive reader takes files up to 1 MiB (and refuses one byte more): inputs may grow that far. The value
+    # reader's inputs are a few small fields.
+    max_len=4096
+    if [ "$target" = hive ]; then max_len=$((1024 * 1024 + 1)); fi
     echo "fuzz: $target for ${seconds}s"
     # New inputs go to the working corpus in the build tree; the committed seeds are only read.
     if "$build/fuzz/fuzz_$target" "$corpus" "fuzz/corpus/$target" "fuzz/regressions/$target" \
-            -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+            -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
             -artifact_prefix="$findings/" -print_final_stats=1 "${extra[@]}" >"$build/$target.log" 2>&1; then
         grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "$build/$target.log" | sed "s/^/  $target /"
     else

@@ -23,7 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,7 +33,9 @@
 namespace platform::posix {
 
 // Larger files are refused unread; a real hive of two values is a few
-// hundred bytes, and the parser's memory stays a small multiple of this.
+// hundred bytes. Whatever its shape, reading one takes memory in proportion
+// to its size: every name and byte is stored once, and a key's parents are
+// found from the key's own path rather than stored apart.
 inline constexpr std::size_t max_hive_bytes = 1024 * 1024;
 
 struct HiveValue {
@@ -42,24 +44,66 @@ struct HiveValue {
     friend bool operator==(const HiveValue&, const HiveValue&) = default;
 };
 
-// The values of one key, by name folded to lower case.
-using HiveKey = std::map<std::string, HiveValue>;
+// A key found in a hive; valid as long as the hive.
+struct HiveKeyRef {
+    std::uint32_t index;  // among the keys the file names; none for a key that is only a parent
+    static constexpr std::uint32_t parent_only = UINT32_MAX;
+    friend bool operator==(HiveKeyRef, HiveKeyRef) = default;
+};
 
 class Hive {
 public:
     Hive();
 
     // The key at `path` below HKEY_LOCAL_MACHINE ("" is the root itself),
-    // regardless of ASCII case; null when there is none. A key named only
+    // regardless of ASCII case; none when there is none. A key named only
     // as the parent of another exists, without values.
-    const HiveKey* find(std::string_view path) const;
-    const HiveValue* find(std::string_view path, std::string_view name) const;
+    std::optional<HiveKeyRef> find(std::string_view path) const;
+    std::optional<HiveValue> find(HiveKeyRef key, std::string_view name) const;
+    std::optional<HiveValue> find(std::string_view path, std::string_view name) const;
 
-    // The key at `path`, created with its parents when missing.
-    HiveKey& key(std::string_view path);
+    // The names of a key's values, folded to lower case, in no set order.
+    std::vector<std::string> value_names(HiveKeyRef key) const;
 
 private:
-    std::map<std::string, HiveKey> keys_;
+    friend class HiveReader;
+
+    // What the reader stores: the key at `path` (folded), named by the file; the value `folded_name` of such a key
+    // set to the bytes appended to data_ since `data_start`, or removed.
+    std::uint32_t add_key(std::string_view folded_path);
+    void set_value(std::uint32_t key, std::string_view folded_name, std::uint32_t type, std::size_t data_start);
+    void remove_value(std::uint32_t key, std::string_view folded_name);
+    // Once the file is read: the order that finds a key's parents.
+    void finish();
+
+    // Slices of names_ and data_ rather than strings of their own, so that
+    // a small value costs a few words.
+    struct Key {
+        std::uint32_t path_at, path_size;
+    };
+    struct Value {
+        std::uint32_t key, name_at, name_size, type, data_at, data_size;
+        bool removed;
+    };
+
+    // An open-addressed table of indices into keys_ or values_.
+    struct Index {
+        std::vector<std::uint32_t> slots;  // index + 1; 0 is empty
+        std::size_t used = 0;
+    };
+
+    std::string_view key_path(std::uint32_t key) const;
+    std::string_view value_name(const Value& value) const;
+    std::optional<std::uint32_t> find_key(std::string_view folded_path) const;
+    std::optional<std::uint32_t> find_value(std::uint32_t key, std::string_view folded_name) const;
+    std::uint32_t store_name(std::string_view name);
+
+    std::string names_;              // every key path and value name, folded
+    std::vector<std::uint8_t> data_;  // every value's bytes
+    std::deque<Key> keys_;           // a deque: no copy of the whole as it grows
+    std::deque<Value> values_;
+    Index key_index_, value_index_;
+    std::vector<std::uint32_t> by_path_;  // keys_ sorted by path, after finish()
 };
 
 struct HiveError {

@@ -1,4 +1,6 @@
 // The registry editor's export format, read into a Hive (hive.h).
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/posix/hive.h"
@@ -36,25 +38,47 @@ std::string_view trim_end(std::string_view text)
     return text;
 }
 
-bool starts_with_folded(std::string_view text, std::string_view lower)
+char folded(char c)
 {
-    return text.size() >= lower.size() && fold_case(text.substr(0, lower.size())) == lower;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-class Parser {
+bool equals_folded(std::string_view text, std::string_view lower)
+{
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) { return folded(a) == b; });
+}
+
+bool starts_with_folded(std::string_view text, std::string_view lower)
+{
+    return text.size() >= lower.size() && equals_folded(text.substr(0, lower.size()), lower);
+}
+
+void fold_in_place(std::string& text)
+{
+    for (char& c : text)
+        c = folded(c);
+}
+
+}  // namespace
+
+// Reads the text a line at a time, storing each name and byte once in the hive.
+class HiveReader {
 public:
-    explicit Parser(std::string_view text) { split(text); }
+    explicit HiveReader(std::string_view text) : text_(text) { check_characters(); }
 
     Hive run()
     {
-        const auto header = trim_end(lines_[0]);
+        std::string_view first;
+        next_line(first);
+        const auto header = trim_end(first);
         if (header == "Windows Registry Editor Version 5.00")
             wide_lists_ = true;
         else if (header != "REGEDIT4")
             fail("not a registry export: the first line is no known header");
 
-        for (index_ = 1; index_ < lines_.size(); ++index_) {
-            std::string_view text = lines_[index_];
+        std::string_view text;
+        while (next_line(text)) {
             skip_blanks(text);
             if (text.empty() || text.front() == ';')
                 continue;
@@ -65,29 +89,42 @@ public:
             else
                 fail("neither a key section, a value nor a comment");
         }
+        hive_.finish();
         return std::move(hive_);
     }
 
 private:
-    [[noreturn]] void fail(std::string message) const { throw HiveFailure{index_ + 1, std::move(message)}; }
+    [[noreturn]] void fail(std::string message) const { throw HiveFailure{line_, std::move(message)}; }
 
-    void split(std::string_view text)
+    // The next line without its end (\n or \r\n); false past the last. A file that ends with a line end has an
+    // empty last line.
+    bool next_line(std::string_view& line)
     {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            std::string_view line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+        if (at_ > text_.size())
+            return false;
+        std::size_t end = text_.find('\n', at_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        line = text_.substr(at_, end - at_);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at_ = end + 1;
+        ++line_;
+        return true;
+    }
+
+    // Before anything is read, so that a control character is reported wherever it stands.
+    void check_characters()
+    {
+        std::string_view line;
+        while (next_line(line)) {
             for (const char c : line) {
                 if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                    throw HiveFailure{lines_.size() + 1, "control character in the text"};
+                    throw HiveFailure{line_, "control character in the text"};
             }
-            lines_.push_back(line);
-            start = end + 1;
         }
+        at_ = 0;
+        line_ = 0;
     }
 
     static bool ends_line(std::string_view text)
@@ -115,14 +152,14 @@ private:
         if (inside.empty())
             fail("key section without a name");
         in_section_ = true;
-        current_ = nullptr;
+        current_.reset();
         if (inside.front() == '-')
             return;  // a deletion: this hive describes what is there
         const std::size_t slash = inside.find('\\');
-        if (fold_case(inside.substr(0, slash)) != "hkey_local_machine")
+        if (!equals_folded(inside.substr(0, slash), "hkey_local_machine"))
             return;
         if (slash == std::string_view::npos) {
-            current_ = &hive_.key("");
+            current_ = hive_.add_key("");
             return;
         }
         const std::string_view path = inside.substr(slash + 1);
@@ -134,12 +171,16 @@ private:
                 break;
             start = end + 1;
         }
-        current_ = &hive_.key(path);
+        path_.assign(path);
+        fold_in_place(path_);
+        current_ = hive_.add_key(path_);
     }
 
-    std::string quoted(std::string_view& text) const
+    // The quoted text at the front of `text`, appended to `out`.
+    template <class Out>
+    void quoted(std::string_view& text, Out& out) const
     {
-        std::string out;
+        using Unit = typename Out::value_type;
         text.remove_prefix(1);
         while (true) {
             if (text.empty())
@@ -147,17 +188,17 @@ private:
             const char c = text.front();
             text.remove_prefix(1);
             if (c == '"')
-                return out;
+                return;
             if (c == '\\') {
                 if (text.empty())
                     fail("quoted text without its closing quote");
                 if (text.front() != '\\' && text.front() != '"')
                     fail("unknown escape in quoted text (a backslash is written \\\\)");
-                out += text.front();
+                out.push_back(static_cast<Unit>(text.front()));
                 text.remove_prefix(1);
             }
             else {
-                out += c;
+                out.push_back(static_cast<Unit>(c));
             }
         }
     }
@@ -177,16 +218,16 @@ private:
         return n;
     }
 
-    std::vector<std::uint8_t> byte_list(std::string_view text)
+    // The byte list from `text` on, over continued lines, appended to `bytes`.
+    void byte_list(std::string_view text, std::vector<std::uint8_t>& bytes)
     {
-        std::vector<std::uint8_t> bytes;
         bool after_byte = false, need_byte = false;
         while (true) {
             skip_blanks(text);
             if (text.empty() || text.front() == ';') {
                 if (need_byte)
                     fail("byte list ends where a byte should follow");
-                return bytes;
+                return;
             }
             const char c = text.front();
             if (c == '\\') {
@@ -194,9 +235,8 @@ private:
                 end_of_line(text, "a line continuation");
                 if (after_byte)
                     fail("missing comma before the line continuation");
-                if (index_ + 1 == lines_.size())
+                if (!next_line(text))
                     fail("the file ends inside a continued byte list");
-                text = lines_[++index_];
                 need_byte = true;
             }
             else if (c == ',') {
@@ -223,45 +263,47 @@ private:
     {
         if (!in_section_)
             fail("value before the first key section");
-        std::string name;
+        name_.clear();
         if (text.front() == '@')
             text.remove_prefix(1);
         else
-            name = quoted(text);
+            quoted(text, name_);
+        fold_in_place(name_);
         skip_blanks(text);
         if (text.empty() || text.front() != '=')
             fail("missing = after the value's name");
         text.remove_prefix(1);
         skip_blanks(text);
 
-        HiveValue value;
+        std::vector<std::uint8_t>& data = hive_.data_;
+        const std::size_t start = data.size();
+        std::uint32_t type;
         if (!text.empty() && text.front() == '"') {
-            const std::string content = quoted(text);
+            quoted(text, data);
             end_of_line(text, "the value");
-            value.type = reg_sz;
-            value.data.assign(content.begin(), content.end());
-            value.data.push_back(0);
+            type = reg_sz;
+            data.push_back(0);
         }
         else if (!text.empty() && text.front() == '-') {
             end_of_line(text.substr(1), "the value");
             if (current_)
-                current_->erase(fold_case(name));
+                hive_.remove_value(*current_, name_);
             return;
         }
         else if (starts_with_folded(text, "dword:")) {
             text.remove_prefix(6);
             const std::uint32_t n = number(text, "a dword");
             end_of_line(text, "the value");
-            value.type = reg_dword;
+            type = reg_dword;
             for (int shift = 0; shift < 32; shift += 8)
-                value.data.push_back(static_cast<std::uint8_t>(n >> shift));
+                data.push_back(static_cast<std::uint8_t>(n >> shift));
         }
         else if (starts_with_folded(text, "hex")) {
             text.remove_prefix(3);
-            value.type = reg_binary;
+            type = reg_binary;
             if (!text.empty() && text.front() == '(') {
                 text.remove_prefix(1);
-                value.type = number(text, "a hex(N) type");
+                type = number(text, "a hex(N) type");
                 if (text.empty() || text.front() != ')')
                     fail("hex(N) without its closing )");
                 text.remove_prefix(1);
@@ -269,37 +311,42 @@ private:
             if (text.empty() || text.front() != ':')
                 fail("missing : after hex");
             text.remove_prefix(1);
-            value.data = byte_list(text);
-            if (wide_lists_ && (value.type == reg_sz || value.type == reg_expand_sz || value.type == 7))
-                value.data = narrow(value.data);
+            byte_list(text, data);
+            if (wide_lists_ && (type == reg_sz || type == reg_expand_sz || type == 7))
+                narrow(data, start);
         }
         else {
             fail("value data is neither quoted text, dword:, hex: nor -");
         }
         if (current_)
-            (*current_)[fold_case(name)] = std::move(value);
+            hive_.set_value(*current_, name_, type, start);
+        else
+            data.resize(start);
     }
 
-    std::vector<std::uint8_t> narrow(const std::vector<std::uint8_t>& wide) const
+    // The UTF-16LE in `data` from `start` on, as UTF-8.
+    void narrow(std::vector<std::uint8_t>& data, std::size_t start) const
     {
+        const auto wide = std::span(data).subspan(start);
         if (wide.size() % 2 != 0)
             fail("text stored as UTF-16 with an odd number of bytes");
         std::string out;
         std::size_t bad = 0;
         if (!utf16le_to_utf8(wide, out, bad))
             fail("unpaired UTF-16 surrogate in a text value");
-        return {out.begin(), out.end()};
+        data.resize(start);
+        data.insert(data.end(), out.begin(), out.end());
     }
 
-    std::vector<std::string_view> lines_;
-    std::size_t index_ = 0;
+    std::string_view text_;
+    std::size_t at_ = 0;    // where the next line starts
+    std::size_t line_ = 0;  // the line read last, counting from 1
     bool wide_lists_ = false;
     bool in_section_ = false;
-    HiveKey* current_ = nullptr;  // null inside a section that is ignored
+    std::optional<std::uint32_t> current_;  // none inside a section that is ignored
+    std::string path_, name_;               // kept for their buffers
     Hive hive_;
 };
-
-}  // namespace
 
 ParsedHive parse_hive(std::span<const std::uint8_t> bytes)
 {
@@ -307,7 +354,7 @@ ParsedHive parse_hive(std::span<const std::uint8_t> bytes)
         if (bytes.size() > max_hive_bytes)
             throw HiveFailure{0, "file larger than 1 MiB"};
         const std::string text = decode_file(bytes);
-        return {Parser(text).run(), {}};
+        return {HiveReader(text).run(), {}};
     }
     catch (HiveFailure& failure) {
         return {std::nullopt, {failure.line, std::move(failure.message)}};

@@ -76,17 +76,17 @@ long HiveRegistry::open_key(std::int32_t root, const std::string& sub_key, std::
     const auto bytes = read_hive(path_);
     if (!bytes)
         return error_file_not_found;
-    const ParsedHive parsed = parse_hive(*bytes);
+    ParsedHive parsed = parse_hive(*bytes);
     if (!parsed.hive)
         return error_file_not_found;
-    const HiveKey* found = parsed.hive->find(sub_key);
+    const auto found = parsed.hive->find(sub_key);
     if (!found)
         return error_file_not_found;
     if (access & write_access)
         return error_access_denied;
-    auto copy = std::make_unique<HiveKey>(*found);
-    key = copy.get();
-    open_.emplace(copy.get(), std::move(copy));
+    auto open = std::make_unique<OpenKey>(OpenKey{std::make_shared<const Hive>(std::move(*parsed.hive)), *found});
+    key = open.get();
+    open_.emplace(open.get(), std::move(open));
     return error_success;
 }
 
@@ -96,10 +96,10 @@ long HiveRegistry::query_value(RegistryKey key, const std::string& name, std::ui
     const auto open = open_.find(key);
     if (open == open_.end())
         return error_invalid_handle;
-    const auto found = open->second->find(fold_case(name));
-    if (found == open->second->end())
+    const auto found = open->second->hive->find(open->second->key, name);
+    if (!found)
         return error_file_not_found;
-    const HiveValue& value = found->second;
+    const HiveValue& value = *found;
     const auto needed = static_cast<std::uint32_t>(value.data.size());
     type = value.type;
     if (data && needed > size) {

@@ -31,8 +31,13 @@ public:
     long close_key(RegistryKey key) override;
 
 private:
+    struct OpenKey {
+        std::shared_ptr<const Hive> hive;  // as it was read when the key was opened
+        HiveKeyRef key;
+    };
+
     std::string path_;
-    std::map<const void*, std::unique_ptr<HiveKey>> open_;  // a copy of each open key's values
+    std::map<const void*, std::unique_ptr<OpenKey>> open_;
 };
 
 // The hive file the running program reads: TALVANE_HKLM_HIVE if the build fixed one, else the one its own

@@ -121,7 +121,8 @@ std::string decode_file(std::span<const std::uint8_t> bytes)
     std::size_t start = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         start = 3;
-    text.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
+    // From chars, not bytes: an assign from other iterators would build the copy twice.
+    text.assign(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start);
     for (std::size_t i = start; i < bytes.size();) {
         const std::size_t length = utf8_sequence(bytes, i);
         if (length == 0)

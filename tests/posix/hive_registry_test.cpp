@@ -248,14 +248,14 @@ TEST(ShippedHiveTest, FirstPlaceNamesTheConfiguredTool)
     const auto parsed =
         platform::posix::parse_hive({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     ASSERT_TRUE(parsed.hive) << "line " << parsed.error.line << ": " << parsed.error.message;
-    const auto* path = parsed.hive->find("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH");
-    ASSERT_NE(path, nullptr);
+    const auto path = parsed.hive->find("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH");
+    ASSERT_TRUE(path);
     EXPECT_EQ(path->type, platform::reg_sz);
     const std::string tool = SYSINFO_TOOL;
     std::vector<std::uint8_t> expected(tool.begin(), tool.end());
     expected.push_back(0);
     EXPECT_EQ(path->data, expected);
-    EXPECT_EQ(parsed.hive->find("SOFTWARE\\Microsoft\\Shared Tools Location"), nullptr);
+    EXPECT_FALSE(parsed.hive->find("SOFTWARE\\Microsoft\\Shared Tools Location"));
 }
 
 }  // namespace

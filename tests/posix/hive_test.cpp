@@ -59,12 +59,12 @@ TEST_P(HiveValueTest, StoresWhatTheFileSays)
     const auto& c = GetParam();
     const ParsedHive parsed = parse(c.file);
     ASSERT_TRUE(parsed.hive) << "line " << parsed.error.line << ": " << parsed.error.message;
-    const HiveValue* found = parsed.hive->find(c.path, c.name);
+    const auto found = parsed.hive->find(c.path, c.name);
     if (!c.expected) {
-        EXPECT_EQ(found, nullptr);
+        EXPECT_FALSE(found);
         return;
     }
-    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found);
     EXPECT_EQ(found->type, c.expected->type);
     EXPECT_EQ(found->data, c.expected->data);
 }
@@ -158,17 +158,17 @@ TEST(HiveTest, RegistryEditorUtf16FileBecomesUtf8)
     const ParsedHive parsed = parse_hive(bytes);
     ASSERT_TRUE(parsed.hive) << parsed.error.message;
 
-    const HiveValue* path = parsed.hive->find("SOFTWARE\\GR\xC3\xBC\xC3\x9F"
+    const auto path = parsed.hive->find("SOFTWARE\\GR\xC3\xBC\xC3\x9F"
                                               "E",
                                               "path");
-    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(path);
     EXPECT_EQ(*path, text("C:\\Tools\\\xC3\xBC"
                           "ber \xF0\x9F\x98\x80.exe"));
 
-    const HiveValue* wide = parsed.hive->find("SOFTWARE\\Gr\xC3\xBC\xC3\x9F"
+    const auto wide = parsed.hive->find("SOFTWARE\\Gr\xC3\xBC\xC3\x9F"
                                               "e",
                                               "wide");
-    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, text("A\xF0\x9F\x98\x80"));
 }
 
@@ -176,8 +176,8 @@ TEST(HiveTest, NonAsciiLettersMatchOnlyInTheirOwnCase)
 {
     const ParsedHive parsed = parse(v5 + key + "\"\xC3\xBC\"=\"x\"\n");
     ASSERT_TRUE(parsed.hive);
-    EXPECT_NE(parsed.hive->find("SOFTWARE\\Test", "\xC3\xBC"), nullptr);
-    EXPECT_EQ(parsed.hive->find("SOFTWARE\\Test", "\xC3\x9C"), nullptr);
+    EXPECT_TRUE(parsed.hive->find("SOFTWARE\\Test", "\xC3\xBC"));
+    EXPECT_FALSE(parsed.hive->find("SOFTWARE\\Test", "\xC3\x9C"));
 }
 
 TEST(HiveTest, ParentsOfAKeyExistWithoutValues)
@@ -185,13 +185,15 @@ TEST(HiveTest, ParentsOfAKeyExistWithoutValues)
     const ParsedHive parsed = parse(v5 + "[HKEY_LOCAL_MACHINE\\A\\B\\C]\n\"v\"=\"x\"\n");
     ASSERT_TRUE(parsed.hive);
     for (const char* path : {"", "a", "A\\b"}) {
-        const auto* found = parsed.hive->find(path);
-        ASSERT_NE(found, nullptr) << path;
-        EXPECT_TRUE(found->empty()) << path;
+        const auto found = parsed.hive->find(path);
+        ASSERT_TRUE(found) << path;
+        EXPECT_THAT(parsed.hive->value_names(*found), ::testing::IsEmpty()) << path;
     }
-    EXPECT_EQ(parsed.hive->find("A\\B\\C\\D"), nullptr);
-    EXPECT_EQ(parsed.hive->find("B"), nullptr);
-    EXPECT_EQ(parsed.hive->find("A\\B\\"), nullptr);
+    EXPECT_THAT(parsed.hive->value_names(*parsed.hive->find("A\\B\\C")), ::testing::ElementsAre("v"));
+    EXPECT_FALSE(parsed.hive->find("A\\B\\C\\D"));
+    EXPECT_FALSE(parsed.hive->find("B"));
+    EXPECT_FALSE(parsed.hive->find("A\\B\\"));
+    EXPECT_FALSE(parsed.hive->find("A\\"));
 }
 
 TEST(HiveTest, HeaderAloneIsAnEmptyHive)
@@ -199,8 +201,8 @@ TEST(HiveTest, HeaderAloneIsAnEmptyHive)
     for (const std::string& file : {v5, v4, std::string("REGEDIT4"), std::string("REGEDIT4  \r\n")}) {
         const ParsedHive parsed = parse(file);
         ASSERT_TRUE(parsed.hive) << file;
-        ASSERT_NE(parsed.hive->find(""), nullptr);
-        EXPECT_TRUE(parsed.hive->find("")->empty());
+        ASSERT_TRUE(parsed.hive->find(""));
+        EXPECT_THAT(parsed.hive->value_names(*parsed.hive->find("")), ::testing::IsEmpty());
     }
 }
 
