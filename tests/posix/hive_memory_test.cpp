@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/posix/hive.h"
+#include "platform/posix/hive_registry.h"
+#include "tests/posix/posix_support.h"
 #include "tests/posix/heap_meter.h"
 #include "tests/posix/hive_shapes.h"
 
@@ -31,6 +33,28 @@ TEST(HiveMemoryTest, LargestFileOfEveryShapeTakesUnderTenTimesItsSize)
         const std::size_t peak = heap_meter::peak();
         EXPECT_LT(peak, 10 * shape.file.size()) << "peak " << peak << " bytes for a file of " << shape.file.size();
         std::printf("%-26s %8zu bytes read holding at most %9zu bytes\n", shape.name, shape.file.size(), peak);
+    }
+}
+
+// As the About box reads it: from the file, the key held open while its value is asked for.
+TEST(HiveMemoryTest, RegistryHoldsUnderTenTimesTheFileWithAKeyOpen)
+{
+    const posix_test::TempDir dir;
+    for (const auto& shape : hive_shapes::all(platform::posix::max_hive_bytes)) {
+        SCOPED_TRACE(shape.name);
+        posix_test::write_file(dir / "hklm.reg", std::string(shape.file.begin(), shape.file.end()));
+        platform::posix::HiveRegistry registry((dir / "hklm.reg").string());
+
+        heap_meter::reset_peak();
+        platform::RegistryKey key{};
+        ASSERT_EQ(registry.open_key(platform::hkey_local_machine, shape.key, 0, 0x20019 /* read */, key),
+                  platform::error_success);
+        if (!shape.value.empty()) {
+            std::uint32_t type = 0, size = 0;
+            EXPECT_EQ(registry.query_value(key, shape.value, type, nullptr, size), platform::error_success);
+        }
+        EXPECT_EQ(registry.close_key(key), platform::error_success);
+        EXPECT_LT(heap_meter::peak(), 10 * shape.file.size());
     }
 }
 
