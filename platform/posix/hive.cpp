@@ -14,38 +14,38 @@ std::uint64_t hash_text(std::string_view text, std::uint64_t seed = 0)
     return hash ^ (hash >> 29);
 }
 
-// Linear probing from the hash's own slot; `matches(item)` tells the one sought.
+// Linear probing from the hash's own cell; `matches(item)` tells the one sought.
 template <class Matches>
-std::optional<std::uint32_t> probe(const std::vector<std::uint32_t>& slots, std::uint64_t hash, Matches matches)
+std::optional<std::uint32_t> probe(const std::vector<std::uint32_t>& cells, std::uint64_t hash, Matches matches)
 {
-    if (slots.empty())
+    if (cells.empty())
         return std::nullopt;
-    const std::size_t mask = slots.size() - 1;
+    const std::size_t mask = cells.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        if (slots[at] == 0)
+        if (cells[at] == 0)
             return std::nullopt;
-        if (matches(slots[at] - 1))
-            return slots[at] - 1;
+        if (matches(cells[at] - 1))
+            return cells[at] - 1;
     }
 }
 
 // Adds `item`, which probe() did not find; `hash_of(item)` rehashes those already there when the table grows.
 template <class HashOf>
-void insert(std::vector<std::uint32_t>& slots, std::size_t& used, std::uint32_t item, HashOf hash_of)
+void insert(std::vector<std::uint32_t>& cells, std::size_t& used, std::uint32_t item, HashOf hash_of)
 {
-    const auto place = [&slots](std::uint32_t what, std::uint64_t hash) {
-        const std::size_t mask = slots.size() - 1;
+    const auto place = [&cells](std::uint32_t what, std::uint64_t hash) {
+        const std::size_t mask = cells.size() - 1;
         std::size_t at = hash & mask;
-        while (slots[at] != 0)
+        while (cells[at] != 0)
             at = (at + 1) & mask;
-        slots[at] = what + 1;
+        cells[at] = what + 1;
     };
-    if ((used + 1) * 4 > slots.size() * 3) {
-        std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots.size() * 2), 0);
-        old.swap(slots);
-        for (const std::uint32_t slot : old) {
-            if (slot != 0)
-                place(slot - 1, hash_of(slot - 1));
+    if ((used + 1) * 4 > cells.size() * 3) {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, cells.size() * 2), 0);
+        old.swap(cells);
+        for (const std::uint32_t cell : old) {
+            if (cell != 0)
+                place(cell - 1, hash_of(cell - 1));
         }
     }
     place(item, hash_of(item));
@@ -89,13 +89,13 @@ std::uint32_t Hive::store_name(std::string_view name)
 
 std::optional<std::uint32_t> Hive::find_key(std::string_view folded_path) const
 {
-    return probe(key_index_.slots, hash_text(folded_path),
+    return probe(key_index_.cells, hash_text(folded_path),
                  [&](std::uint32_t key) { return key_path(key) == folded_path; });
 }
 
 std::optional<std::uint32_t> Hive::find_value(std::uint32_t key, std::string_view folded_name) const
 {
-    return probe(value_index_.slots, hash_text(folded_name, key), [&](std::uint32_t value) {
+    return probe(value_index_.cells, hash_text(folded_name, key), [&](std::uint32_t value) {
         return values_[value].key == key && value_name(values_[value]) == folded_name;
     });
 }
@@ -106,7 +106,7 @@ std::uint32_t Hive::add_key(std::string_view folded_path)
         return *found;
     const auto key = static_cast<std::uint32_t>(keys_.size());
     keys_.push_back({store_name(folded_path), static_cast<std::uint32_t>(folded_path.size())});
-    insert(key_index_.slots, key_index_.used, key, [this](std::uint32_t k) { return hash_text(key_path(k)); });
+    insert(key_index_.cells, key_index_.used, key, [this](std::uint32_t k) { return hash_text(key_path(k)); });
     return key;
 }
 
@@ -126,7 +126,7 @@ void Hive::set_value(std::uint32_t key, std::string_view folded_name, std::uint3
     const auto index = static_cast<std::uint32_t>(values_.size());
     values_.push_back(
         {key, store_name(folded_name), static_cast<std::uint32_t>(folded_name.size()), type, data_at, data_size, false});
-    insert(value_index_.slots, value_index_.used, index,
+    insert(value_index_.cells, value_index_.used, index,
            [this](std::uint32_t v) { return hash_text(value_name(values_[v]), values_[v].key); });
 }
 

@@ -88,7 +88,7 @@ private:
 
     // An open-addressed table of indices into keys_ or values_.
     struct Index {
-        std::vector<std::uint32_t> slots;  // index + 1; 0 is empty
+        std::vector<std::uint32_t> cells;  // index + 1; 0 is empty
         std::size_t used = 0;
     };
 
