@@ -718,9 +718,12 @@ FontWatch* FontWatch::current_ = nullptr;
 // such as its old size scaled by the two DPIs. The window keeps the size its
 // layout gives at the new DPI: it takes the suggested rectangle whole where
 // that has its size, and is centred on it where not, which keeps it on the
-// monitor the system moved it to. Each step from the one before, so that
-// each DPI comes after another and with every kind of rectangle.
-enum class Suggested { answered_size, scaled_size, larger, smaller };
+// monitor the system moved it to. Here the window stays on its monitor and
+// keeps the frame drawn for that one's DPI, so "its own size" is the layout's
+// client area and that frame: the size answered, once the window is on a
+// monitor of the new DPI. Each step from the one before, so that each DPI
+// comes after another and with every kind of rectangle.
+enum class Suggested { own_size, scaled_size, larger, smaller };
 
 struct DpiStep {
     UINT dpi;
@@ -729,14 +732,14 @@ struct DpiStep {
 };
 
 constexpr DpiStep dpi_steps[] = {
-    {144, Suggested::answered_size, {1600, 40}},
+    {144, Suggested::own_size, {1600, 40}},
     {192, Suggested::scaled_size, {-1500, 200}},
     {96, Suggested::smaller, {300, 1100}},
     {144, Suggested::larger, {2600, -300}},
-    {96, Suggested::answered_size, {-900, 60}},
+    {96, Suggested::own_size, {-900, 60}},
     {192, Suggested::smaller, {1300, 500}},
     {96, Suggested::scaled_size, {20, 30}},
-    {192, Suggested::answered_size, {-2000, -1200}},
+    {192, Suggested::own_size, {-2000, -1200}},
     {144, Suggested::smaller, {700, 900}},
     {192, Suggested::larger, {100, 100}},
     {96, Suggested::larger, {3000, 20}},
@@ -746,8 +749,8 @@ constexpr DpiStep dpi_steps[] = {
 const char* text_of(Suggested suggested)
 {
     switch (suggested) {
-    case Suggested::answered_size:
-        return "of the size answered";
+    case Suggested::own_size:
+        return "of its own size";
     case Suggested::scaled_size:
         return "of the old size scaled";
     case Suggested::larger:
@@ -794,7 +797,7 @@ TEST_F(WindowTest, ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)
             const SIZE old_size = window_size(hwnd);
             SIZE size = expected;
             switch (step.suggested) {
-            case Suggested::answered_size:
+            case Suggested::own_size:
                 break;
             case Suggested::scaled_size:
                 size = {MulDiv(old_size.cx, step.dpi, old_dpi), MulDiv(old_size.cy, step.dpi, old_dpi)};
@@ -838,7 +841,7 @@ TEST_F(WindowTest, ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)
             GetWindowRect(hwnd, &window);
             EXPECT_EQ(window.right - window.left, expected.cx) << text_of(window);
             EXPECT_EQ(window.bottom - window.top, expected.cy) << text_of(window);
-            if (step.suggested == Suggested::answered_size) {
+            if (step.suggested == Suggested::own_size) {
                 EXPECT_TRUE(EqualRect(&window, &suggested)) << text_of(window) << ", suggested " << text_of(suggested);
             }
             EXPECT_LE(std::abs((window.left + window.right) - (suggested.left + suggested.right)), 1)
