@@ -12,7 +12,8 @@ from support.procs import Background, wait_until
 from support.x11 import Screen, xdotool
 
 DPI_TESTS = ("^WindowTest\\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut"
-             "|TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi)$")
+             "|TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi"
+             "|ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)$")
 
 
 def assert_ctest_passes(result, what):
