@@ -643,12 +643,13 @@ public:
             HWND hwnd = platform::win32::find_control(top, control.name);
             if (!hwnd)
                 continue;
-            watch(hwnd, std::string(control.name));
+            // A picture box draws no text and keeps no font.
+            watch(hwnd, std::string(control.name), control.kind != platform::ControlKind::picture_box);
             COMBOBOXINFO info{};
             info.cbSize = sizeof info;
             if (control.kind == platform::ControlKind::combo_box && GetComboBoxInfo(hwnd, &info)) {
-                watch(info.hwndItem, std::string(control.name) + "'s edit field");
-                watch(info.hwndList, std::string(control.name) + "'s list");
+                watch(info.hwndItem, std::string(control.name) + "'s edit field", true);
+                watch(info.hwndList, std::string(control.name) + "'s list", true);
             }
         }
         current_ = this;
@@ -665,6 +666,7 @@ public:
     struct Watched {
         HWND hwnd;
         std::string name;
+        bool holds_font;
         WNDPROC previous;
     };
     const std::vector<Watched>& watched() const { return watched_; }
@@ -674,11 +676,11 @@ public:
     static bool exists(HFONT font) { return GetObjectW(font, 0, nullptr) != 0; }
 
 private:
-    void watch(HWND hwnd, std::string name)
+    void watch(HWND hwnd, std::string name, bool holds_font)
     {
         if (!hwnd)
             return;
-        watched_.push_back({hwnd, std::move(name), nullptr});
+        watched_.push_back({hwnd, std::move(name), holds_font, nullptr});
         watched_.back().previous =
             reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(look)));
     }
@@ -731,20 +733,22 @@ struct DpiStep {
     POINT at;
 };
 
+// clang-format off
 constexpr DpiStep dpi_steps[] = {
-    {144, Suggested::own_size, {1600, 40}},
+    {144, Suggested::own_size,    {1600, 40}},
     {192, Suggested::scaled_size, {-1500, 200}},
-    {96, Suggested::smaller, {300, 1100}},
-    {144, Suggested::larger, {2600, -300}},
-    {96, Suggested::own_size, {-900, 60}},
-    {192, Suggested::smaller, {1300, 500}},
-    {96, Suggested::scaled_size, {20, 30}},
-    {192, Suggested::own_size, {-2000, -1200}},
-    {144, Suggested::smaller, {700, 900}},
-    {192, Suggested::larger, {100, 100}},
-    {96, Suggested::larger, {3000, 20}},
+    {96,  Suggested::smaller,     {300, 1100}},
+    {144, Suggested::larger,      {2600, -300}},
+    {96,  Suggested::own_size,    {-900, 60}},
+    {192, Suggested::smaller,     {1300, 500}},
+    {96,  Suggested::scaled_size, {20, 30}},
+    {192, Suggested::own_size,    {-2000, -1200}},
+    {144, Suggested::smaller,     {700, 900}},
+    {192, Suggested::larger,      {100, 100}},
+    {96,  Suggested::larger,      {3000, 20}},
     {144, Suggested::scaled_size, {-300, 400}},
 };
+// clang-format on
 
 const char* text_of(Suggested suggested)
 {
@@ -811,21 +815,24 @@ TEST_F(WindowTest, ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)
             }
             const RECT suggested{step.at.x, step.at.y, step.at.x + size.cx, step.at.y + size.cy};
 
-            // A button's or a label's: every control but the pictures holds the window's font.
-            const HFONT old_font = FontWatch::font_of(platform::win32::find_control(hwnd, rows.controls[1].name));
-            ASSERT_NE(old_font, nullptr);
+            // The window's font, which every control but the picture boxes holds.
+            const auto with_text = std::find_if(
+                rows.layout.controls.begin(), rows.layout.controls.end(),
+                [](const platform::Control& control) { return control.kind != platform::ControlKind::picture_box; });
+            ASSERT_NE(with_text, rows.layout.controls.end());
+            const HFONT old_font = FontWatch::font_of(platform::win32::find_control(hwnd, with_text->name));
+            ASSERT_TRUE(FontWatch::exists(old_font));
             std::vector<std::string> faults;
             {
                 const FontWatch watch(hwnd, rows.layout);
-                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
-                             reinterpret_cast<LPARAM>(&suggested));
+                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi), reinterpret_cast<LPARAM>(&suggested));
                 faults = watch.faults();
                 // Every one in the font of the new DPI, the old one gone.
                 NONCLIENTMETRICSW metrics{};
                 metrics.cbSize = sizeof metrics;
                 ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, step.dpi));
                 for (const auto& watched : watch.watched()) {
-                    if (watched.name == "picIcon" || watched.name == "Picture1")
+                    if (!watched.holds_font)
                         continue;
                     const HFONT font = FontWatch::font_of(watched.hwnd);
                     LOGFONTW held{};
@@ -835,7 +842,7 @@ TEST_F(WindowTest, ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)
             }
             for (const std::string& fault : faults)
                 ADD_FAILURE() << fault;
-            EXPECT_FALSE(FontWatch::exists(old_font)) << "the font of the old DPI is kept";
+            EXPECT_FALSE(FontWatch::exists(old_font)) << "the font of the old DPI is not deleted";
 
             RECT window;
             GetWindowRect(hwnd, &window);
