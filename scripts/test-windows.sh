@@ -20,7 +20,8 @@ ctest --preset windows "$@"
 
 # The window tests again with the prefix's DPI raised. Only the tests that depend on the DPI.
 dpi_tests='^WindowTest\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut|'
-dpi_tests+='TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi)$'
+dpi_tests+='TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi|'
+dpi_tests+='ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)$'
 for dpi in 120 144 168 192; do
     echo "test-windows: window tests at $dpi DPI"
     set_dpi "$dpi"

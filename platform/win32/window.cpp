@@ -49,7 +49,7 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
     // for the DPI it most likely gets; its own DPI is known only once it exists, and
     // when that is another, the frame is done again.
     dpi_ = system_dpi();
-    const SIZE frame = frame_size();
+    const SIZE frame = frame_size(dpi_);
     POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;

@@ -142,9 +142,11 @@ private:
     RECT picture_box_twips(const platform::Control& control, bool with_picture) const;
     platform::PictureBoxPixels picture_box_pixels(const platform::Control& control, bool with_picture) const;
     RECT control_rect(const platform::Control& control, bool with_picture) const;
-    SIZE frame_size() const;
+    SIZE frame_size(UINT dpi) const;
     bool fit_frame(bool sized);
     void lay_out();
+    void place_around(const RECT& around, SIZE size);
+    void dpi_changed(UINT dpi, const RECT& suggested);
     static void fit_combo_field(HWND combo, int height);
     static void fit_combo_height(HWND combo, int height);
     void centre();

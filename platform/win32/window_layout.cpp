@@ -1,13 +1,15 @@
 // Everything of a window that depends on its DPI: font, icons, pictures and
 // their edges, sizes and places of the controls and of the window. Used as
-// the window is made, and again on WM_DPICHANGED.
+// the window is made, and again on WM_GETDPISCALEDSIZE and WM_DPICHANGED.
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
 
 using platform::ControlKind;
 
-// The font and the window's icons for dpi_.
+// The font and the window's icons for dpi_. The controls are given the new
+// font before the old one goes: a control never holds a deleted font, which
+// it would draw with (or measure by) until it had another.
 void Win32Window::use_dpi_resources()
 {
     NONCLIENTMETRICSW metrics{};
@@ -16,9 +18,13 @@ void Win32Window::use_dpi_resources()
     if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_))
         font = CreateFontIndirectW(&metrics.lfMessageFont);
     if (font) {
-        if (font_)
-            DeleteObject(font_);
+        HFONT old = font_;
         font_ = font;
+        for (const auto& placed : controls_)
+            if (placed.hwnd)
+                SendMessageW(placed.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        if (old)
+            DeleteObject(old);
     }
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(shared_picture(layout_.icon, GetSystemMetricsForDpi(SM_CXICON, dpi_))));
@@ -63,10 +69,12 @@ RECT Win32Window::control_rect(const platform::Control& control, bool with_pictu
     return {left, top, left + width, top + height};
 }
 
-SIZE Win32Window::frame_size() const
+// The window's outer size at `dpi`: the layout's client area and the frame
+// the system draws for that DPI. Also the answer to WM_GETDPISCALEDSIZE.
+SIZE Win32Window::frame_size(UINT dpi) const
 {
-    RECT frame{0, 0, to_pixels(layout_.client_width, dpi_), to_pixels(layout_.client_height, dpi_)};
-    AdjustWindowRectExForDpi(&frame, style_, !layout_.menus.empty(), ex_style_, dpi_);
+    RECT frame{0, 0, to_pixels(layout_.client_width, dpi), to_pixels(layout_.client_height, dpi)};
+    AdjustWindowRectExForDpi(&frame, style_, !layout_.menus.empty(), ex_style_, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -78,7 +86,7 @@ bool Win32Window::fit_frame(bool sized)
 {
     const int client_width = to_pixels(layout_.client_width, dpi_);
     const int client_height = to_pixels(layout_.client_height, dpi_);
-    SIZE frame = frame_size();
+    SIZE frame = frame_size(dpi_);
     if (!sized)
         SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT client;
@@ -93,8 +101,41 @@ bool Win32Window::fit_frame(bool sized)
     return true;
 }
 
-// For a new DPI: every control placed and sized again, with the font and
-// pictures made for it.
+// The window at `size`, centred on `around`: exactly there when it has that
+// size.
+void Win32Window::place_around(const RECT& around, SIZE size)
+{
+    SetWindowPos(hwnd_, nullptr, around.left + (around.right - around.left - size.cx) / 2,
+                 around.top + (around.bottom - around.top - size.cy) / 2, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Windows suggests the rectangle that keeps the window where the user
+// takes it, of the size answered to WM_GETDPISCALEDSIZE, and it is taken
+// whole. The window keeps its layout's size at every DPI, so a suggestion
+// of another size (from a system that did not ask) gives only its middle:
+// that keeps the window on the monitor whose DPI it now has.
+void Win32Window::dpi_changed(UINT dpi, const RECT& suggested)
+{
+    dpi_ = dpi;
+    lay_out();
+    place_around(suggested, frame_size(dpi_));
+    // A menu bar that wraps, or a frame drawn for another DPI than this
+    // one, takes other room than the frame allowed for.
+    const int client_width = to_pixels(layout_.client_width, dpi_);
+    const int client_height = to_pixels(layout_.client_height, dpi_);
+    RECT client, window;
+    GetClientRect(hwnd_, &client);
+    if (client.right != client_width || client.bottom != client_height) {
+        GetWindowRect(hwnd_, &window);
+        place_around(suggested, {window.right - window.left + client_width - client.right,
+                                 window.bottom - window.top + client_height - client.bottom});
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// For a new DPI: the font and pictures made for it, and every control
+// placed and sized again. The window's own frame is its caller's.
 void Win32Window::lay_out()
 {
     use_dpi_resources();
@@ -111,15 +152,12 @@ void Win32Window::lay_out()
             frame_changed = SWP_FRAMECHANGED;
             InvalidateRect(placed.hwnd, nullptr, TRUE);
         }
-        SendMessageW(placed.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
         const RECT place = control_rect(control, picture != nullptr);
         SetWindowPos(placed.hwnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | frame_changed);
         if (control.kind == ControlKind::combo_box)
             fit_combo_field(placed.hwnd, to_pixels(control.height, dpi_));
     }
-    fit_frame(false);
-    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 namespace {

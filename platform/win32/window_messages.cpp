@@ -179,13 +179,16 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         if (focus_ && IsWindow(focus_))
             SetFocus(focus_);
         return 0;
-    case WM_DPICHANGED: {
-        dpi_ = HIWORD(wparam);
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        lay_out();
+    case WM_GETDPISCALEDSIZE:
+        // Asked before WM_DPICHANGED, so that its suggested rectangle has the size the layout gives.
+        if (!wparam || !lparam)
+            return FALSE;
+        *reinterpret_cast<SIZE*>(lparam) = frame_size(static_cast<UINT>(wparam));
+        return TRUE;
+    case WM_DPICHANGED:
+        if (HIWORD(wparam) && lparam)
+            dpi_changed(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
         return 0;
-    }
     default:
         return DefWindowProcW(hwnd_, message, wparam, lparam);
     }

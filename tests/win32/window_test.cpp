@@ -1,6 +1,7 @@
 // What the Win32 window system makes of the layouts, seen through the
 // windows' own styles and sizes: borders, boxes, control classes, DPI.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <span>
@@ -419,83 +420,94 @@ const WindowRows both_windows[] = {
      layout_pixels::about_lines},
 };
 
+// Every control of the window at the pixels its twips give at `dpi`, its
+// client area too.
+void expect_laid_out_at(const WindowRows& rows, HWND hwnd, UINT dpi)
+{
+    const int column = dpi_column(dpi);
+    ASSERT_GE(column, 0);
+    const SIZE size = client_size(hwnd);
+    EXPECT_EQ(size.cx, rows.client[column].width);
+    EXPECT_EQ(size.cy, rows.client[column].height);
+    ASSERT_EQ(rows.controls.size(), rows.layout.controls.size());
+    for (const layout_pixels::ControlRow& row : rows.controls) {
+        SCOPED_TRACE(std::string(row.name));
+        HWND control = platform::win32::find_control(hwnd, row.name);
+        ASSERT_NE(control, nullptr);
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
+        const layout_pixels::Rect& expected = row.at[column];
+        EXPECT_EQ(rect.left, expected.left);
+        EXPECT_EQ(rect.top, expected.top);
+        EXPECT_EQ(rect.right - rect.left, expected.width);
+        EXPECT_EQ(rect.bottom - rect.top, expected.height);
+    }
+}
+
 TEST_F(WindowTest, LaidOutInPixelsOfTheSystemDpi)
 {
     auto main = windows.create_window(form1_layout::layout);
     auto about = windows.create_window(form2_layout::layout);
     const UINT dpi = expected_dpi();
-    const int column = dpi_column(dpi);
-    ASSERT_GE(column, 0);
     for (const WindowRows& rows : both_windows) {
         HWND hwnd = find_window(rows.caption);
         ASSERT_NE(hwnd, nullptr);
         ASSERT_EQ(GetDpiForWindow(hwnd), dpi);
-        const SIZE size = client_size(hwnd);
-        EXPECT_EQ(size.cx, rows.client[column].width);
-        EXPECT_EQ(size.cy, rows.client[column].height);
-        ASSERT_EQ(rows.controls.size(), rows.layout.controls.size());
-        for (const layout_pixels::ControlRow& row : rows.controls) {
-            SCOPED_TRACE(std::string(row.name));
-            HWND control = platform::win32::find_control(hwnd, row.name);
-            ASSERT_NE(control, nullptr);
-            RECT rect;
-            GetWindowRect(control, &rect);
-            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&rect), 2);
-            const layout_pixels::Rect& expected = row.at[column];
-            EXPECT_EQ(rect.left, expected.left);
-            EXPECT_EQ(rect.top, expected.top);
-            EXPECT_EQ(rect.right - rect.left, expected.width);
-            EXPECT_EQ(rect.bottom - rect.top, expected.height);
-        }
+        expect_laid_out_at(rows, hwnd, dpi);
     }
     expect_picture_box_at(find_window(L"About Talvane 5.01"), dpi);
 }
 
 // Each line, across the middle of its window: the pixels of its width in its
 // colour, and the pixels on either side of it not.
+void expect_lines_at(const WindowRows& rows, HWND hwnd, UINT dpi)
+{
+    const int column = dpi_column(dpi);
+    ASSERT_GE(column, 0);
+    const PrintedClient printed(hwnd);
+    const layout_pixels::Size size = rows.client[column];
+    for (const layout_pixels::LineRow& row : rows.lines) {
+        SCOPED_TRACE(std::string(row.name));
+        const platform::Line* line = nullptr;
+        for (const platform::Line& candidate : rows.layout.lines)
+            if (candidate.name == row.name)
+                line = &candidate;
+        ASSERT_NE(line, nullptr);
+        const COLORREF ink = line->colour ? RGB(line->colour->red, line->colour->green, line->colour->blue)
+                                          : GetSysColor(COLOR_WINDOWTEXT);
+        const auto at = [&](int across, int along) {
+            return row.vertical ? printed.at(across, along) : printed.at(along, across);
+        };
+        const layout_pixels::Band band = row.at[column];
+        const int length = row.vertical ? size.height : size.width;
+        for (int i = 0; i < band.width; ++i)
+            EXPECT_EQ(at(band.first + i, length / 2), ink) << "pixel " << band.first + i;
+        if (band.first > 0) {
+            EXPECT_NE(at(band.first - 1, length / 2), ink) << "pixel " << band.first - 1 << ", before the line";
+        }
+        EXPECT_NE(at(band.first + band.width, length / 2), ink)
+            << "pixel " << band.first + band.width << ", after the line";
+        // Its ends, where they fall inside the window.
+        const layout_pixels::Run run = row.along[column];
+        EXPECT_EQ(at(band.first, run.first), ink) << "first end at " << run.first;
+        if (run.first > 0) {
+            EXPECT_NE(at(band.first, run.first - 1), ink) << "before the first end, at " << run.first - 1;
+        }
+        const int last = std::min(run.end, length) - 1;
+        EXPECT_EQ(at(band.first, last), ink) << "last pixel at " << last;
+        if (run.end < length) {
+            EXPECT_NE(at(band.first, run.end), ink) << "past the second end, at " << run.end;
+        }
+    }
+}
+
 TEST_F(WindowTest, LinesAtTheSystemDpi)
 {
     auto main = windows.create_window(form1_layout::layout);
     auto about = windows.create_window(form2_layout::layout);
-    const int column = dpi_column(expected_dpi());
-    ASSERT_GE(column, 0);
-    for (const WindowRows& rows : both_windows) {
-        const PrintedClient printed(find_window(rows.caption));
-        const layout_pixels::Size size = rows.client[column];
-        for (const layout_pixels::LineRow& row : rows.lines) {
-            SCOPED_TRACE(std::string(row.name));
-            const platform::Line* line = nullptr;
-            for (const platform::Line& candidate : rows.layout.lines)
-                if (candidate.name == row.name)
-                    line = &candidate;
-            ASSERT_NE(line, nullptr);
-            const COLORREF ink = line->colour ? RGB(line->colour->red, line->colour->green, line->colour->blue)
-                                              : GetSysColor(COLOR_WINDOWTEXT);
-            const auto at = [&](int across, int along) {
-                return row.vertical ? printed.at(across, along) : printed.at(along, across);
-            };
-            const layout_pixels::Band band = row.at[column];
-            const int length = row.vertical ? size.height : size.width;
-            for (int i = 0; i < band.width; ++i)
-                EXPECT_EQ(at(band.first + i, length / 2), ink) << "pixel " << band.first + i;
-            if (band.first > 0) {
-                EXPECT_NE(at(band.first - 1, length / 2), ink) << "pixel " << band.first - 1 << ", before the line";
-            }
-            EXPECT_NE(at(band.first + band.width, length / 2), ink)
-                << "pixel " << band.first + band.width << ", after the line";
-            // Its ends, where they fall inside the window.
-            const layout_pixels::Run run = row.along[column];
-            EXPECT_EQ(at(band.first, run.first), ink) << "first end at " << run.first;
-            if (run.first > 0) {
-                EXPECT_NE(at(band.first, run.first - 1), ink) << "before the first end, at " << run.first - 1;
-            }
-            const int last = std::min(run.end, length) - 1;
-            EXPECT_EQ(at(band.first, last), ink) << "last pixel at " << last;
-            if (run.end < length) {
-                EXPECT_NE(at(band.first, run.end), ink) << "past the second end, at " << run.end;
-            }
-        }
-    }
+    for (const WindowRows& rows : both_windows)
+        expect_lines_at(rows, find_window(rows.caption), expected_dpi());
 }
 
 // The combo box's closed field as drawn: "Server" centred in it, as far
@@ -614,6 +626,242 @@ TEST_F(WindowTest, ThePictureAndItsEdgeGrowWithADpiChange)
         GetWindowRect(hwnd, &suggested);
         SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         expect_picture_box_at(hwnd, dpi);
+    }
+}
+
+// --- A move to a monitor of another DPI -------------------------------------
+
+// Each window of the program that can hold a font: the controls, and a combo
+// box's edit field and list. While the DPI changes, each message any of them
+// gets is looked at first: the font it holds then, and any it is handed, must
+// still exist.
+class FontWatch {
+public:
+    FontWatch(HWND top, const platform::Layout& layout)
+    {
+        for (const platform::Control& control : layout.controls) {
+            HWND hwnd = platform::win32::find_control(top, control.name);
+            if (!hwnd)
+                continue;
+            // A picture box draws no text and keeps no font.
+            watch(hwnd, std::string(control.name), control.kind != platform::ControlKind::picture_box);
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            if (control.kind == platform::ControlKind::combo_box && GetComboBoxInfo(hwnd, &info)) {
+                watch(info.hwndItem, std::string(control.name) + "'s edit field", true);
+                watch(info.hwndList, std::string(control.name) + "'s list", true);
+            }
+        }
+        current_ = this;
+    }
+    ~FontWatch()
+    {
+        current_ = nullptr;
+        for (auto it = watched_.rbegin(); it != watched_.rend(); ++it)
+            SetWindowLongPtrW(it->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->previous));
+    }
+    FontWatch(const FontWatch&) = delete;
+    FontWatch& operator=(const FontWatch&) = delete;
+
+    struct Watched {
+        HWND hwnd;
+        std::string name;
+        bool holds_font;
+        WNDPROC previous;
+    };
+    const std::vector<Watched>& watched() const { return watched_; }
+    const std::vector<std::string>& faults() const { return faults_; }
+
+    static HFONT font_of(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)); }
+    static bool exists(HFONT font) { return GetObjectW(font, 0, nullptr) != 0; }
+
+private:
+    void watch(HWND hwnd, std::string name, bool holds_font)
+    {
+        if (!hwnd)
+            return;
+        watched_.push_back({hwnd, std::move(name), holds_font, nullptr});
+        watched_.back().previous =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(look)));
+    }
+
+    static LRESULT CALLBACK look(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        FontWatch* self = current_;
+        const Watched* found = nullptr;
+        if (self)
+            for (const Watched& watched : self->watched_)
+                if (watched.hwnd == hwnd)
+                    found = &watched;
+        if (!found)
+            return DefWindowProcW(hwnd, message, wparam, lparam);
+        if (message != WM_GETFONT) {
+            const auto held = reinterpret_cast<HFONT>(CallWindowProcW(found->previous, hwnd, WM_GETFONT, 0, 0));
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%04X", message);
+            if (held && !exists(held))
+                self->faults_.push_back(found->name + " holds a deleted font at message " + code);
+            if (message == WM_SETFONT && !exists(reinterpret_cast<HFONT>(wparam)))
+                self->faults_.push_back(found->name + " is handed a font that does not exist");
+        }
+        return CallWindowProcW(found->previous, hwnd, message, wparam, lparam);
+    }
+
+    std::vector<Watched> watched_;
+    std::vector<std::string> faults_;
+    static FontWatch* current_;
+};
+
+FontWatch* FontWatch::current_ = nullptr;
+
+// The rectangles Windows suggests with WM_DPICHANGED as a window is taken to
+// a monitor of another DPI: at its new place and of the size it answered to
+// WM_GETDPISCALEDSIZE, or, from a system that did not ask, of another size,
+// such as its old size scaled by the two DPIs. The window keeps the size its
+// layout gives at the new DPI: it takes the suggested rectangle whole where
+// that has its size, and is centred on it where not, which keeps it on the
+// monitor the system moved it to. Here the window stays on its monitor and
+// keeps the frame drawn for that one's DPI, so "its own size" is the layout's
+// client area and that frame: the size answered, once the window is on a
+// monitor of the new DPI. Each step from the one before, so that each DPI
+// comes after another and with every kind of rectangle.
+enum class Suggested { own_size, scaled_size, larger, smaller };
+
+struct DpiStep {
+    UINT dpi;
+    Suggested suggested;
+    POINT at;
+};
+
+// clang-format off
+constexpr DpiStep dpi_steps[] = {
+    {144, Suggested::own_size,    {1600, 40}},
+    {192, Suggested::scaled_size, {-1500, 200}},
+    {96,  Suggested::smaller,     {300, 1100}},
+    {144, Suggested::larger,      {2600, -300}},
+    {96,  Suggested::own_size,    {-900, 60}},
+    {192, Suggested::smaller,     {1300, 500}},
+    {96,  Suggested::scaled_size, {20, 30}},
+    {192, Suggested::own_size,    {-2000, -1200}},
+    {144, Suggested::smaller,     {700, 900}},
+    {192, Suggested::larger,      {100, 100}},
+    {96,  Suggested::larger,      {3000, 20}},
+    {144, Suggested::scaled_size, {-300, 400}},
+};
+// clang-format on
+
+const char* text_of(Suggested suggested)
+{
+    switch (suggested) {
+    case Suggested::own_size:
+        return "of its own size";
+    case Suggested::scaled_size:
+        return "of the old size scaled";
+    case Suggested::larger:
+        return "larger";
+    case Suggested::smaller:
+        return "smaller";
+    }
+    return "";
+}
+
+TEST_F(WindowTest, ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)
+{
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    for (const WindowRows& rows : both_windows) {
+        SCOPED_TRACE(platform::win32::narrow(rows.caption));
+        HWND hwnd = find_window(rows.caption);
+        ASSERT_NE(hwnd, nullptr);
+        const LONG style = GetWindowLongW(hwnd, GWL_STYLE), ex_style = GetWindowLongW(hwnd, GWL_EXSTYLE);
+        const BOOL menu = GetMenu(hwnd) != nullptr;
+        // The window stays on its monitor, whose DPI the frame is drawn for.
+        const SIZE drawn_frame{window_size(hwnd).cx - client_size(hwnd).cx,
+                               window_size(hwnd).cy - client_size(hwnd).cy};
+        UINT old_dpi = GetDpiForWindow(hwnd);
+        for (const DpiStep& step : dpi_steps) {
+            SCOPED_TRACE(std::to_string(old_dpi) + " to " + std::to_string(step.dpi) + " DPI, suggested " +
+                         text_of(step.suggested) + " at " + std::to_string(step.at.x) + "," +
+                         std::to_string(step.at.y));
+            const int column = dpi_column(step.dpi);
+            ASSERT_GE(column, 0);
+            const layout_pixels::Size client = rows.client[column];
+
+            // The size at the new DPI: the client area's pixels and the
+            // frame the system draws at that DPI.
+            RECT at_dpi{0, 0, client.width, client.height};
+            ASSERT_TRUE(AdjustWindowRectExForDpi(&at_dpi, style, menu, ex_style, step.dpi));
+            SIZE answer{0, 0};
+            EXPECT_TRUE(SendMessageW(hwnd, WM_GETDPISCALEDSIZE, step.dpi, reinterpret_cast<LPARAM>(&answer)));
+            EXPECT_EQ(answer.cx, at_dpi.right - at_dpi.left);
+            EXPECT_EQ(answer.cy, at_dpi.bottom - at_dpi.top);
+
+            // What it must come to here, where the frame stays as drawn.
+            const SIZE expected{client.width + drawn_frame.cx, client.height + drawn_frame.cy};
+            const SIZE old_size = window_size(hwnd);
+            SIZE size = expected;
+            switch (step.suggested) {
+            case Suggested::own_size:
+                break;
+            case Suggested::scaled_size:
+                size = {MulDiv(old_size.cx, step.dpi, old_dpi), MulDiv(old_size.cy, step.dpi, old_dpi)};
+                break;
+            case Suggested::larger:
+                size = {expected.cx + 64, expected.cy + 41};
+                break;
+            case Suggested::smaller:
+                size = {expected.cx - 91, expected.cy - 50};
+                break;
+            }
+            const RECT suggested{step.at.x, step.at.y, step.at.x + size.cx, step.at.y + size.cy};
+
+            // The window's font, which every control but the picture boxes holds.
+            const auto with_text = std::find_if(
+                rows.layout.controls.begin(), rows.layout.controls.end(),
+                [](const platform::Control& control) { return control.kind != platform::ControlKind::picture_box; });
+            ASSERT_NE(with_text, rows.layout.controls.end());
+            const HFONT old_font = FontWatch::font_of(platform::win32::find_control(hwnd, with_text->name));
+            ASSERT_TRUE(FontWatch::exists(old_font));
+            std::vector<std::string> faults;
+            {
+                const FontWatch watch(hwnd, rows.layout);
+                SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi), reinterpret_cast<LPARAM>(&suggested));
+                faults = watch.faults();
+                // Every one in the font of the new DPI, the old one gone.
+                NONCLIENTMETRICSW metrics{};
+                metrics.cbSize = sizeof metrics;
+                ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, step.dpi));
+                for (const auto& watched : watch.watched()) {
+                    if (!watched.holds_font)
+                        continue;
+                    const HFONT font = FontWatch::font_of(watched.hwnd);
+                    LOGFONTW held{};
+                    ASSERT_NE(GetObjectW(font, sizeof held, &held), 0) << watched.name << " holds no font";
+                    EXPECT_EQ(held.lfHeight, metrics.lfMessageFont.lfHeight) << watched.name;
+                }
+            }
+            for (const std::string& fault : faults)
+                ADD_FAILURE() << fault;
+            EXPECT_FALSE(FontWatch::exists(old_font)) << "the font of the old DPI is not deleted";
+
+            RECT window;
+            GetWindowRect(hwnd, &window);
+            EXPECT_EQ(window.right - window.left, expected.cx) << text_of(window);
+            EXPECT_EQ(window.bottom - window.top, expected.cy) << text_of(window);
+            if (step.suggested == Suggested::own_size) {
+                EXPECT_TRUE(EqualRect(&window, &suggested)) << text_of(window) << ", suggested " << text_of(suggested);
+            }
+            EXPECT_LE(std::abs((window.left + window.right) - (suggested.left + suggested.right)), 1)
+                << text_of(window) << " not centred on " << text_of(suggested);
+            EXPECT_LE(std::abs((window.top + window.bottom) - (suggested.top + suggested.bottom)), 1)
+                << text_of(window) << " not centred on " << text_of(suggested);
+
+            expect_laid_out_at(rows, hwnd, step.dpi);
+            expect_lines_at(rows, hwnd, step.dpi);
+            if (&rows.layout == &form2_layout::layout)
+                expect_picture_box_at(hwnd, step.dpi);
+            old_dpi = step.dpi;
+        }
     }
 }
 

@@ -12,7 +12,8 @@ from support.procs import Background, wait_until
 from support.x11 import Screen, xdotool
 
 DPI_TESTS = ("^WindowTest\\.(LaidOutInPixelsOfTheSystemDpi|LinesAtTheSystemDpi|NoCaptionIsCut"
-             "|TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi)$")
+             "|TheComboBoxTextCentredInItsField|TheComboBoxArrowAtTheSystemDpi"
+             "|ADpiChangeTakesTheSuggestedPlaceAtTheLayoutsSize)$")
 
 
 def assert_ctest_passes(result, what):
@@ -93,3 +94,50 @@ def test_placement_on_two_monitors(windows_build):
         assert_ctest_passes(wine.ctest(prefix, windows_build.folder, "-j", "1", "-R",
                                        "^WindowTest\\.CentredOnTheMonitorTheUserWorksOn$", TALVANE_TWO_MONITORS="1"),
                             "placement on two monitors")
+
+
+VIDEO_KEY = r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\System\CurrentControlSet\Control\Video"
+
+
+def give_second_monitor_dpi(prefix, dpi):
+    """Wine 10's DPI of its own for a display: an undocumented Dpi value in each adapter's key of the second
+    display, which Wine writes as the session's first program starts and reads as each later one does."""
+    listed = prefix._run(prefix.wine, "reg", "query", VIDEO_KEY, "/s", check=False).stdout
+    for key in re.findall(r"^(HKEY_LOCAL_MACHINE\\.*\\0001)\s*$", listed, re.M):
+        prefix.reg_add(key.replace("HKEY_LOCAL_MACHINE", "HKLM", 1), "Dpi", str(dpi), "REG_DWORD")
+
+
+def monitors_seen(prefix, probe):
+    """What Wine tells a plain per-monitor DPI aware program of its monitors: (rect, dpi, found) each, found
+    when MonitorFromPoint at its centre gives it."""
+    output = prefix._run(prefix.wine, probe).stdout
+    return [((int(l), int(t), int(r), int(b)), int(dpi), found == "1")
+            for l, t, r, b, dpi, found in re.findall(r"^monitor (-?\d+) (-?\d+) (-?\d+) (-?\d+) (\d+) ([01])",
+                                                     output, re.M)]
+
+
+def test_placement_on_two_monitors_of_different_dpi(windows_build):
+    """The second monitor at 192 DPI, the primary at 96: the windows open on the monitor the user works on there
+    too. What Wine cannot do of this, a plain program shows, and the test skips saying so."""
+    why = displays.two_monitors_unavailable()
+    if why:
+        pytest.skip(why)
+    probe = windows_build.folder / "test_monitor_probe.exe"
+    with displays.xorg_two_monitors() as display, wine.Prefix("x11", display) as prefix:
+        version = prefix._run(prefix.wine, "--version").stdout.strip()
+        # The session's first program, after which the value is read.
+        monitors_seen(prefix, probe)
+        give_second_monitor_dpi(prefix, 192)
+        seen = {rect: (dpi, found) for rect, dpi, found in monitors_seen(prefix, probe)}
+        assert (0, 0, 1280, 1024) in seen and (1280, 0, 2560, 1024) in seen, f"{version} sees {seen}"
+        dpi, found = seen[(1280, 0, 2560, 1024)]
+        if dpi != 192:
+            pytest.skip(f"{version} gives every monitor {seen[(0, 0, 1280, 1024)][0]} DPI (GetDpiForMonitor), the "
+                        f"second {dpi}: no monitor has a DPI of its own")
+        if not found:
+            pytest.skip(f"{version} finds no monitor at the centre of the second, whose DPI is not the primary's "
+                        "(MonitorFromPoint, in a plain program): a window placed by the monitor under the pointer "
+                        "opens on the primary")
+        assert_ctest_passes(wine.ctest(prefix, windows_build.folder, "-j", "1", "-R",
+                                       "^WindowTest\\.CentredOnTheMonitorTheUserWorksOn$", TALVANE_TWO_MONITORS="1"),
+                            "placement on two monitors of 96 and 192 DPI")
