@@ -119,7 +119,7 @@ public:
 
     std::string start_at_root() { return start("/", ""); }
 
-    // The current folder, and every folder above it up to /, since ".." may lead there.
+    // The current folder, and every folder above it up to /, as a path from / has them judged.
     std::string start_at_current_folder()
     {
         if (auto why = start(".", "."); !why.empty())
@@ -169,7 +169,8 @@ public:
                 return here() + " was moved while it was walked";
             walked_.pop_back();
             names_.pop_back();
-        } else {
+        }
+        else {
             // Above where the walk began: / is its own parent, the current folder's were checked at the start.
             walked_.back() = {info.st_dev, info.st_ino};
             if (names_.back() != "/")
@@ -306,8 +307,7 @@ HiveFile open_trusted_hive(const std::string& path, uid_t user)
 
         // Seen to be a regular file; should another take its place before the open, it is neither waited for (a
         // FIFO) nor made a terminal (a device), and the descriptor's own file is what is judged.
-        Descriptor file{
-            ::openat(walk.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)};
+        Descriptor file{::openat(walk.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)};
         if (file.get() < 0)
             return HiveFile{system_error("cannot open " + where)};
         struct stat opened {};

@@ -295,8 +295,7 @@ TEST_F(HiveTrustTest, EveryFolderOnThePathAsNamedCounts)
              return link(t / "etc" / "a", "b/hklm.reg");
          },
          false},
-        {"a dangling link", [](auto& t) { return link(folder(t / "etc", 0755) / "hklm.reg", t / "gone.reg"); },
-         false},
+        {"a dangling link", [](auto& t) { return link(folder(t / "etc", 0755) / "hklm.reg", t / "gone.reg"); }, false},
         // ".." goes up from where the walk is, which after a link is where the link led.
         {"'..' after a linked folder, to a safe hive where the link leads",
          [](auto& t) {
@@ -338,8 +337,8 @@ TEST_F(HiveTrustTest, EveryFolderOnThePathAsNamedCounts)
              return t / "etc" / "." / "sub" / ".." / "hklm.reg";
          },
          true},
-        {"a link to the hive's folder as the hive", [](auto& t) { return link(t / "hklm.reg", folder(t / "etc", 0755)); },
-         false},
+        {"a link to the hive's folder as the hive",
+         [](auto& t) { return link(t / "hklm.reg", folder(t / "etc", 0755)); }, false},
         {"a slash after the file's name",
          [](auto& t) { return fs::path(hive(folder(t / "etc", 0755) / "hklm.reg", 0644).string() + "/"); }, false},
         {"a link whose text ends in a slash, to the file",
@@ -348,8 +347,7 @@ TEST_F(HiveTrustTest, EveryFolderOnThePathAsNamedCounts)
              return link(t / "etc" / "hklm.reg", "real.reg/");
          },
          false},
-        {"a link to /dev/zero", [](auto& t) { return link(folder(t / "etc", 0755) / "hklm.reg", "/dev/zero"); },
-         false},
+        {"a link to /dev/zero", [](auto& t) { return link(folder(t / "etc", 0755) / "hklm.reg", "/dev/zero"); }, false},
         {"a FIFO",
          [](auto& t) {
              const fs::path fifo = folder(t / "etc", 0755) / "hklm.reg";
@@ -378,8 +376,8 @@ TEST_F(HiveTrustTest, ARelativePathCountsFromTheCurrentFolder)
         bool believed;
     };
     const RelativeCase cases[] = {
-        {"the hive in the current folder",
-         [](auto& t) { hive(folder(t / "etc", 0755) / "hklm.reg", 0644); }, "etc", "hklm.reg", true},
+        {"the hive in the current folder", [](auto& t) { hive(folder(t / "etc", 0755) / "hklm.reg", 0644); }, "etc",
+         "hklm.reg", true},
         {"the hive below the current folder",
          [](auto& t) { hive(folder(t / "etc" / "talvane", 0755) / "hklm.reg", 0644); }, "etc", "talvane/hklm.reg",
          true},
@@ -395,8 +393,8 @@ TEST_F(HiveTrustTest, ARelativePathCountsFromTheCurrentFolder)
              hive(folder(t / "open" / "etc", 0755) / "hklm.reg", 0644);
          },
          "open/etc", "hklm.reg", false},
-        {"the current folder another user's",
-         [](auto& t) { hive(folder(t / "etc", 0755, other) / "hklm.reg", 0644); }, "etc", "hklm.reg", false},
+        {"the current folder another user's", [](auto& t) { hive(folder(t / "etc", 0755, other) / "hklm.reg", 0644); },
+         "etc", "hklm.reg", false},
         {"a link in the current folder, which others may write",
          [](auto& t) {
              hive(folder(t / "share", 0755) / "hklm.reg", 0644);
@@ -410,17 +408,26 @@ TEST_F(HiveTrustTest, ARelativePathCountsFromTheCurrentFolder)
          },
          "run", "../open/hklm.reg", false},
     };
-    const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(start, 0);
+    // The tests after this one run where this one began, whatever happens in it.
+    struct BackToStart {
+        const int start = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ~BackToStart()
+        {
+            if (start < 0)
+                return;
+            [[maybe_unused]] const int ignored = ::fchdir(start);
+            ::close(start);
+        }
+    } back;
+    ASSERT_GE(back.start, 0);
     for (const auto& c : cases) {
         const posix_test::TempDir top;
         c.build(top.path());
         ASSERT_EQ(::chdir((top.path() / c.from).c_str()), 0) << c.name;
         const std::string why = verdict(c.path, user);
         EXPECT_EQ(why.empty(), c.believed) << c.name << (why.empty() ? "" : ": " + why);
-        ASSERT_EQ(::fchdir(start), 0);
+        ASSERT_EQ(::fchdir(back.start), 0);
     }
-    ::close(start);
 }
 
 // Root's files are believed by everyone; a user's own by that user alone.
@@ -542,7 +549,7 @@ TEST_F(HiveReaderTest, AGrowingHiveIsReadWholeOrNotAtAll)
         // Comment lines: the hive stays whole whatever prefix of them a read sees.
         const std::string lines = std::string(4094, ';') + "\r\n";
         std::uintmax_t size = fs::file_size(path);
-        while (!stop && size < 4 * platform::posix::max_hive_bytes && ::write(fd, lines.data(), lines.size()) > 0)
+        while (!stop && size<4 * platform::posix::max_hive_bytes&& ::write(fd, lines.data(), lines.size())> 0)
             size += lines.size();
         done = true;
     });
@@ -578,14 +585,10 @@ TEST_F(HiveReaderTest, ASwapRaceNeverReadsWhatIsNotBelieved)
 
     const fs::path staged = dir / "staged";
     const std::vector<std::function<void()>> stage = {
-        [&] { fs::create_hard_link(good, staged); },
-        [&] { fs::create_hard_link(writable, staged); },
-        [&] { fs::create_hard_link(good, staged); },
-        [&] { fs::create_symlink(dir / "open" / "hklm.reg", staged); },
-        [&] { fs::create_hard_link(good, staged); },
-        [&] { fs::create_hard_link(fifo, staged); },
-        [&] { fs::create_hard_link(good, staged); },
-        [&] { fs::create_symlink("/dev/zero", staged); },
+        [&] { fs::create_hard_link(good, staged); }, [&] { fs::create_hard_link(writable, staged); },
+        [&] { fs::create_hard_link(good, staged); }, [&] { fs::create_symlink(dir / "open" / "hklm.reg", staged); },
+        [&] { fs::create_hard_link(good, staged); }, [&] { fs::create_hard_link(fifo, staged); },
+        [&] { fs::create_hard_link(good, staged); }, [&] { fs::create_symlink("/dev/zero", staged); },
     };
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
