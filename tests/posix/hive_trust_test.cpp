@@ -538,32 +538,54 @@ TEST_F(HiveReaderTest, AFifoOrADeviceIsNotWaitedFor)
 }
 
 // A hive that grows as it is read is read whole while it is within the limit, and refused once it is past it, never
-// read in part nor read on without end.
+// read on past the limit. Up to the limit it grows by comment lines, so that any part of them read keeps the hive
+// whole; past it by a later PATH, which only a read that went past the limit would find.
 TEST_F(HiveReaderTest, AGrowingHiveIsReadWholeOrNotAtAll)
 {
-    posix_test::write_file(path, hive_naming("/usr/bin/tool"));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    std::atomic<bool> stop{false}, done{false};
-    std::thread writer([&] {
-        // Comment lines: the hive stays whole whatever prefix of them a read sees.
-        const std::string lines = std::string(4094, ';') + "\r\n";
-        std::uintmax_t size = fs::file_size(path);
-        while (!stop && size<4 * platform::posix::max_hive_bytes&& ::write(fd, lines.data(), lines.size())> 0)
-            size += lines.size();
-        done = true;
-    });
-    int read_whole = 0;
-    std::string outcome;
-    // Until a read finds the file past the limit, or the writer is through.
-    while (!done && (outcome = read_path()) == "/usr/bin/tool")
-        ++read_whole;
-    stop = true;
-    writer.join();
-    ::close(fd);
-    EXPECT_GT(fs::file_size(path), platform::posix::max_hive_bytes);
-    EXPECT_TRUE(outcome == "not found" || outcome == "/usr/bin/tool" || outcome.empty()) << outcome;
-    EXPECT_EQ(read_path(), "not found") << "after " << read_whole << " whole reads";
+    const std::string comment = std::string(4094, ';') + "\r\n";
+    const std::string later_path =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n\"PATH\"=\"/usr/bin/past\"\r\n";
+    posix_test::write_file(path, hive_naming("/usr/bin/tool") + later_path);
+    ASSERT_EQ(read_path(), "/usr/bin/past") << "the later PATH is what a read that reached it would find";
+
+    std::map<std::string, int> seen;
+    // Several rounds, since where a read falls in the growth is up to the scheduler.
+    for (int round = 0; round < 20; ++round) {
+        // Begun a little below the limit, so that the reads fall where the file crosses it.
+        std::string start = hive_naming("/usr/bin/tool");
+        while (start.size() + comment.size() < platform::posix::max_hive_bytes - 64 * 1024)
+            start += comment;
+        posix_test::write_file(path, start);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop{false}, done{false};
+        std::thread writer([&] {
+            std::uintmax_t size = fs::file_size(path);
+            while (!stop && size < 4 * platform::posix::max_hive_bytes) {
+                const std::string& lines = size < platform::posix::max_hive_bytes ? comment : later_path;
+                if (::write(fd, lines.data(), lines.size()) <= 0)
+                    break;
+                size += lines.size();
+            }
+            done = true;
+        });
+        // Until a read finds the file past the limit, or the writer is through.
+        std::string outcome;
+        while (!done && (outcome = read_path()) == "/usr/bin/tool")
+            ++seen[outcome];
+        if (!outcome.empty())
+            ++seen[outcome];
+        stop = true;
+        writer.join();
+        ::close(fd);
+        ASSERT_GT(fs::file_size(path), platform::posix::max_hive_bytes) << "round " << round;
+        EXPECT_EQ(read_path(), "not found") << "round " << round;
+    }
+    std::string answers;
+    for (const auto& [answer, count] : seen)
+        answers += answer + ": " + std::to_string(count) + "; ";
+    for (const auto& [answer, count] : seen)
+        EXPECT_TRUE(answer == "/usr/bin/tool" || answer == "not found") << answers;
 }
 
 // The hive's name swapped, as fast as it goes, between a good hive and things not to be believed: a hive that others
