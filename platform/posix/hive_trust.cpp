@@ -71,25 +71,27 @@ std::string owner_text(const struct stat& info)
     return "owned by uid " + std::to_string(info.st_uid);
 }
 
-std::string folder_distrust(const struct stat& info, const std::string& name, uid_t user)
+// What keeps a folder from being believed, to follow its name; empty when nothing does.
+std::string folder_distrust(const struct stat& info, uid_t user)
 {
     if (!S_ISDIR(info.st_mode))
-        return name + " is not a folder";
+        return " is not a folder";
     if (!trusted_owner(info.st_uid, user))
-        return "the folder " + name + " is " + owner_text(info);
+        return " is " + owner_text(info);
     if (writable_by_others(info) && !(info.st_mode & S_ISVTX))
-        return "the folder " + name + " is writable by group or others";
+        return " is writable by group or others";
     return {};
 }
 
-std::string file_distrust(const struct stat& info, const std::string& name, uid_t user)
+// The same for the hive file itself.
+std::string file_distrust(const struct stat& info, uid_t user)
 {
     if (!S_ISREG(info.st_mode))
-        return name + " is not a regular file";
+        return " is not a regular file";
     if (!trusted_owner(info.st_uid, user))
-        return "the file " + name + " is " + owner_text(info);
+        return " is " + owner_text(info);
     if (writable_by_others(info))
-        return "the file " + name + " is writable by group or others";
+        return " is writable by group or others";
     return {};
 }
 
@@ -135,8 +137,8 @@ public:
                 return "cannot open " + name;
             if (same_file(above_info, below_info))
                 return {};
-            if (auto why = folder_distrust(above_info, name, user_); !why.empty())
-                return why;
+            if (auto why = folder_distrust(above_info, user_); !why.empty())
+                return "the folder " + name + why;
             below = std::move(above);
             below_info = above_info;
         }
@@ -144,9 +146,8 @@ public:
 
     std::string enter(Descriptor folder, const struct stat& info, const std::string& name)
     {
-        const std::string where = here() + name;
-        if (auto why = folder_distrust(info, where, user_); !why.empty())
-            return why;
+        if (auto why = folder_distrust(info, user_); !why.empty())
+            return "the folder " + here() + name + why;
         folder_ = std::move(folder);
         info_ = info;
         walked_.push_back({info.st_dev, info.st_ino});
@@ -156,13 +157,12 @@ public:
 
     std::string go_up()
     {
-        const std::string where = here() + "..";
         Descriptor parent{::openat(folder_.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
         struct stat info {};
         if (parent.get() < 0 || ::fstat(parent.get(), &info) != 0)
-            return "cannot open " + where;
-        if (auto why = folder_distrust(info, where, user_); !why.empty())
-            return why;
+            return "cannot open " + here() + "..";
+        if (auto why = folder_distrust(info, user_); !why.empty())
+            return "the folder " + here() + ".." + why;
         if (walked_.size() > 1) {
             const auto& from = walked_[walked_.size() - 2];
             if (info.st_dev != from.first || info.st_ino != from.second)
@@ -183,7 +183,6 @@ public:
 
     int fd() const { return folder_.get(); }
     const struct stat& info() const { return info_; }
-    uid_t user() const { return user_; }
 
     // The path walked so far, for the reasons given.
     std::string here() const
@@ -201,8 +200,8 @@ private:
         struct stat info {};
         if (opened.get() < 0 || ::fstat(opened.get(), &info) != 0)
             return std::string("cannot open ") + folder;
-        if (auto why = folder_distrust(info, folder, user_); !why.empty())
-            return why;
+        if (auto why = folder_distrust(info, user_); !why.empty())
+            return std::string("the folder ") + folder + why;
         folder_ = std::move(opened);
         info_ = info;
         walked_.assign(1, {info.st_dev, info.st_ino});
@@ -229,9 +228,9 @@ bool read_link(int link, std::string& target)
     return true;
 }
 
-std::string system_error(const std::string& what)
+std::string system_error(const std::string& what, int error)
 {
-    return what + ": " + std::strerror(errno);
+    return what + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -262,31 +261,34 @@ HiveFile open_trusted_hive(const std::string& path, uid_t user)
         const std::string name = pending.back();
         pending.pop_back();
         const bool last = pending.empty();
-        const std::string where = walk.here() + name;
+        // Built only for a refusal: a deep path walked many times over would otherwise cost its square.
+        const auto where = [&] { return walk.here() + name; };
         if (name == "." || name == "..") {
             if (name == "..")
                 if (auto why = walk.go_up(); !why.empty())
                     return HiveFile{why};
             if (last)
-                return HiveFile{where + " is not a regular file"};
+                return HiveFile{path + " names a folder"};
             continue;
         }
 
         // The entry itself, whatever it is, without following it or opening what it names.
         Descriptor entry{::openat(walk.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
         struct stat info {};
-        if (entry.get() < 0 || ::fstat(entry.get(), &info) != 0)
-            return HiveFile{system_error("cannot open " + where)};
+        if (entry.get() < 0 || ::fstat(entry.get(), &info) != 0) {
+            const int error = errno;
+            return HiveFile{system_error("cannot open " + where(), error)};
+        }
 
         if (S_ISLNK(info.st_mode)) {
             if (++links > max_links)
                 return HiveFile{"more than " + std::to_string(max_links) + " links on the way to " + path};
             // In a sticky folder others may write, only the link's owner or the folder's may replace the link.
             if (writable_by_others(walk.info()) && !trusted_owner(info.st_uid, user))
-                return HiveFile{"the link " + where + " is " + owner_text(info) + " in a folder others may write"};
+                return HiveFile{"the link " + where() + " is " + owner_text(info) + " in a folder others may write"};
             std::string target;
             if (!read_link(entry.get(), target))
-                return HiveFile{"the link " + where + " cannot be read"};
+                return HiveFile{"the link " + where() + " cannot be read"};
             push_names(pending, target);
             if (target.front() == '/')
                 if (auto why = walk.start_at_root(); !why.empty())
@@ -295,26 +297,28 @@ HiveFile open_trusted_hive(const std::string& path, uid_t user)
         }
         if (S_ISDIR(info.st_mode)) {
             if (last)
-                return HiveFile{where + " is not a regular file"};
+                return HiveFile{where() + " is not a regular file"};
             if (auto why = walk.enter(std::move(entry), info, name); !why.empty())
                 return HiveFile{why};
             continue;
         }
         if (!last)
-            return HiveFile{where + " is not a folder"};
-        if (auto why = file_distrust(info, where, user); !why.empty())
-            return HiveFile{why};
+            return HiveFile{where() + " is not a folder"};
+        if (auto why = file_distrust(info, user); !why.empty())
+            return HiveFile{"the file " + where() + why};
 
         // Seen to be a regular file; should another take its place before the open, it is neither waited for (a
         // FIFO) nor made a terminal (a device), and the descriptor's own file is what is judged.
         Descriptor file{::openat(walk.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)};
-        if (file.get() < 0)
-            return HiveFile{system_error("cannot open " + where)};
+        if (file.get() < 0) {
+            const int error = errno;
+            return HiveFile{system_error("cannot open " + where(), error)};
+        }
         struct stat opened {};
         if (::fstat(file.get(), &opened) != 0 || !same_file(opened, info))
-            return HiveFile{where + " was replaced while it was opened"};
-        if (auto why = file_distrust(opened, where, user); !why.empty())
-            return HiveFile{why};
+            return HiveFile{where() + " was replaced while it was opened"};
+        if (auto why = file_distrust(opened, user); !why.empty())
+            return HiveFile{"the file " + where() + why};
         return HiveFile{file.release()};
     }
     return HiveFile{path + " names nothing"};  // not reached: every path has a last name, and it returns
