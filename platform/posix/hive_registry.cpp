@@ -26,18 +26,17 @@ constexpr std::uint32_t write_access = 0x0002 /* set value */ | 0x0004 /* create
 
 // The file's bytes, or none when it cannot be read as a regular file of at
 // most max_hive_bytes, or may not be believed (hive_trust.h): the checks are of
-// the open file, so that it cannot be swapped between them and the read.
-// Non-blocking, so that a FIFO in its place cannot hang the click.
+// the path as named and of the open file, so that neither a link re-pointed nor
+// a file swapped in, a FIFO or a device, is read.
 std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const HiveFile file = open_trusted_hive(path, ::geteuid());
+    if (!file.believed())
         return std::nullopt;
+    const int fd = file.fd();
     std::optional<std::vector<std::uint8_t>> bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes &&
-        distrust_of_hive(fd, path, ::geteuid()).empty()) {
+    if (::fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) <= max_hive_bytes) {
         // One byte more than allowed, to notice a file that grew past the limit.
         std::vector<std::uint8_t> buffer(max_hive_bytes + 1);
         std::size_t filled = 0;
@@ -56,7 +55,6 @@ std::optional<std::vector<std::uint8_t>> read_hive(const std::string& path)
             bytes = std::move(buffer);
         }
     }
-    ::close(fd);
     return bytes;
 }
 

@@ -1,5 +1,9 @@
 // "&System Info..." clicked in the real About box, with the hive file, the
 // program start and the file test of the Linux build.
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,6 +70,23 @@ std::string second_place(const fs::path& folder)
 std::string hive_of(const std::string& places)
 {
     return "Windows Registry Editor Version 5.00\n\n" + places;
+}
+
+// Makes `link` lead to `target` as another user, in a child that has become that user, so that the kernel grants no
+// more than that user's rights; whether it could.
+bool re_point_as_another_user(const fs::path& link, const fs::path& target)
+{
+    constexpr uid_t other = 23456;
+    const std::string link_name = link.string(), target_name = target.string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool done = ::setgroups(0, nullptr) == 0 && ::setresgid(other, other, other) == 0 &&
+                          ::setresuid(other, other, other) == 0 && ::unlink(link_name.c_str()) == 0 &&
+                          ::symlink(target_name.c_str(), link_name.c_str()) == 0;
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class SystemInfoEndToEnd : public testing::Test {
@@ -192,6 +213,35 @@ TEST_F(SystemInfoEndToEnd, HiveWrittenBetweenClicksCountsAtTheNext)
     posix_test::write_file(hive, hive_of(first_place(msinfo)));
     EXPECT_THAT(click_system_info(), IsEmpty());
     EXPECT_TRUE(posix_test::wait_for_report(msinfo));
+}
+
+// PREFIX/etc/talvane a link: where no one else may write PREFIX/etc it leads to the installed hive; where everyone
+// may, another user re-points it to another hive of the user's, which is then not believed, nor its tool started.
+TEST_F(SystemInfoEndToEnd, AHiveThroughALinkAnotherUserRePointedIsNotBelieved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    const milliseconds start = time_a_start();
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path installed = tool("installed/sysinfo");
+    const fs::path others = tool("others/sysinfo");
+    fs::create_directories(dir / "share" / "talvane");
+    posix_test::write_file(dir / "share" / "talvane" / "hklm.reg", hive_of(first_place(installed)));
+    fs::create_directories(dir / "mine");
+    posix_test::write_file(dir / "mine" / "hklm.reg", hive_of(first_place(others)));
+    fs::create_directories(dir / "prefix" / "etc");
+    fs::create_symlink(dir / "share" / "talvane", dir / "prefix" / "etc" / "talvane");
+    fs::remove(hive);
+    fs::create_symlink(dir / "prefix" / "etc" / "talvane" / "hklm.reg", hive);
+
+    EXPECT_THAT(click_system_info(), IsEmpty());
+    EXPECT_TRUE(posix_test::wait_for_report(installed)) << "the installed hive's tool did not start";
+
+    fs::permissions(dir / "prefix" / "etc", fs::perms::all);
+    ASSERT_TRUE(re_point_as_another_user(dir / "prefix" / "etc" / "talvane", dir / "mine"));
+    EXPECT_THAT(click_system_info(), ElementsAre("Talvane: System Information Is Unavailable At This Time"));
+    expect_not_started(others, start);
+    EXPECT_THAT(driver->windows(), ElementsAre(about_box, main_window));
 }
 
 }  // namespace

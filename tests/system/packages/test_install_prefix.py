@@ -1,7 +1,7 @@
 """An install under a prefix given only at install time, from a build configured as a user's from source (default
 prefix, no fixed hive): every file the install lists is under that prefix, and the program installed there reads
 the hive that install put down, seen through its About box's System Info button, and only while no one else could
-have written it; for the prefix /usr the hive goes to /etc."""
+have written it or re-pointed a link on its path; for the prefix /usr the hive goes to /etc."""
 
 import filecmp
 import os
@@ -118,23 +118,127 @@ def link_to_another_users_file(install):
     return undo
 
 
+# Another user on the machine, who may write wherever the install lets everyone write.
+OTHER_USER = 12345
+
+
+def _as_other_user(action):
+    """action() in a child process that has become the other user, so that the kernel grants it only that user's
+    rights."""
+    pid = os.fork()
+    if pid == 0:
+        status = 1
+        try:
+            os.setgroups([])
+            os.setresgid(OTHER_USER, OTHER_USER, OTHER_USER)
+            os.setresuid(OTHER_USER, OTHER_USER, OTHER_USER)
+            action()
+            status = 0
+        except BaseException as error:
+            os.write(2, f"as uid {OTHER_USER}: {error!r}\n".encode())
+        finally:
+            os._exit(status)
+    _, status = os.waitpid(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0, f"uid {OTHER_USER} could not do what the case needs"
+
+
+def _other_hive(install):
+    """Another hive of the installing user's, in folders only that user may write, naming the other tool."""
+    safe = os.path.dirname(install.prefix)
+    folder = os.path.join(safe, "other-hive")
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o755)
+    hive = os.path.join(folder, "hklm.reg")
+    shutil.copy(install.hive, hive)
+    os.chmod(hive, 0o644)
+    marker.name_in_hive(hive, install.other_tool)
+    return folder
+
+
+def _talvane_a_link(install, etc_mode, link_owner=None, re_point=False):
+    """PREFIX/etc/talvane a link to the folder the hive is really in, PREFIX/etc given etc_mode; the link made by
+    link_owner ("other" for the other user), or re-pointed by the other user afterwards to another hive of the
+    installing user's."""
+    if (link_owner or re_point) and os.geteuid() != 0:
+        pytest.skip("only root can act as another user")
+    safe = os.path.dirname(install.prefix)
+    etc = os.path.join(install.prefix, "etc")
+    talvane = os.path.join(etc, "talvane")
+    real = os.path.join(safe, "talvane-etc")
+    other = _other_hive(install)
+
+    def undo():
+        if os.path.lexists(talvane) and os.path.islink(talvane):
+            os.unlink(talvane)
+        if os.path.isdir(real):
+            os.rename(real, talvane)
+        os.chmod(etc, 0o755)
+        os.chmod(safe, 0o700)
+
+    try:
+        os.rename(talvane, real)
+        os.chmod(etc, etc_mode)
+        # The other user must reach PREFIX/etc to change anything in it.
+        os.chmod(safe, 0o755)
+        if link_owner == "other":
+            _as_other_user(lambda: os.symlink(real, talvane))
+        else:
+            os.symlink(real, talvane)
+        if re_point:
+            def re_point_link():
+                os.unlink(talvane)
+                os.symlink(other, talvane)
+            _as_other_user(re_point_link)
+    except BaseException:
+        undo()
+        raise
+    return undo
+
+
+def talvane_a_link_in_an_etc_only_root_may_write(install):
+    return _talvane_a_link(install, 0o755)
+
+
+def talvane_a_link_re_pointed_in_an_etc_anyone_may_write(install):
+    return _talvane_a_link(install, 0o777, re_point=True)
+
+
+def talvane_a_link_of_another_users_in_a_sticky_etc(install):
+    return _talvane_a_link(install, 0o1777, link_owner="other")
+
+
+def talvane_a_link_of_the_users_own_in_a_sticky_etc(install):
+    return _talvane_a_link(install, 0o1777)
+
+
 @pytest.mark.parametrize("change, outcome", [
     (as_installed, "started"),
     (hive_writable_by_everyone, "unavailable"),
     (folder_above_writable_by_group, "unavailable"),
     (link_to_a_file_beside_it, "started"),
     (link_to_another_users_file, "unavailable"),
+    (talvane_a_link_in_an_etc_only_root_may_write, "started"),
+    (talvane_a_link_re_pointed_in_an_etc_anyone_may_write, "unavailable"),
+    (talvane_a_link_of_another_users_in_a_sticky_etc, "unavailable"),
+    (talvane_a_link_of_the_users_own_in_a_sticky_etc, "started"),
 ], ids=lambda case: case.__name__ if callable(case) else case)
 def test_system_info_of_the_installed_program(install, change, outcome, xvfb, tmp_path):
     tool = os.path.join(os.path.dirname(install.prefix), "sysinfo-marker")
+    # Named by another hive of the same user's, which only a re-pointed link leads to.
+    install.other_tool = os.path.join(os.path.dirname(install.prefix), "sysinfo-other-marker")
     ran = marker.write_marker_tool(tool)
-    if os.path.exists(ran):
-        os.unlink(ran)
+    other_ran = marker.write_marker_tool(install.other_tool)
+    for report in (ran, other_ran):
+        if os.path.exists(report):
+            os.unlink(report)
     marker.name_in_hive(install.hive, tool)
     undo = change(install)
     try:
         with marker.Program(xvfb, [os.path.join(install.prefix, "bin/talvane")], tmp_path / "program.log",
                             title=TITLE) as program:
-            assert program.press_system_info(lambda: os.path.exists(ran)) == outcome, program.process.log()
+            seen = program.press_system_info(lambda: os.path.exists(ran) or os.path.exists(other_ran))
+            if os.path.exists(other_ran):
+                seen = "started the tool of the hive a re-pointed link leads to"
+            assert seen == outcome, program.process.log()
     finally:
         undo()
