@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
 #include "tests/layout_pixels.h"
+#include "tests/wcag.h"
 
 // Readable failures for Qt's geometry.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -699,6 +701,190 @@ INSTANTIATE_TEST_SUITE_P(Both, Pixels,
                              PixelCase{"LeftOfWhite", about_layout, 6, 164, Ink::background},
                              PixelCase{"BelowWhite", about_layout, 200, 166, Ink::background}),
                          [](const auto& info) { return std::string(info.param.where); });
+
+// --- Schemes -------------------------------------------------------------------
+
+// A palette as a user's theme gives it; the colours not named follow from
+// these as Qt makes them.
+struct Palette {
+    QColor window, text, dark, light;
+};
+
+QPalette palette_of(const Palette& p)
+{
+    QPalette palette(p.text, p.window, p.light, p.dark, p.dark, p.text, p.text, p.window, p.window);
+    return palette;
+}
+
+// What each text and line must be drawn in, worked out by hand from the
+// palette and WCAG 2's ratio (4.5:1 for text, 3:1 for a line): the
+// description's black where it can be read, else the palette's text colour;
+// the separator's grey and white where one of them can be seen on the
+// window colour, else the palette's dark and light, else its text colour in
+// the dark one's place. No colour: the palette's own, for the ordinary one.
+struct SchemeCase {
+    const char* name;
+    std::optional<Palette> palette;  // none: the style's own
+    QColor description, labels, grey_line, white_line, main_lines;
+    bool while_running;
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os)
+{
+    *os << c.name << (c.while_running ? ", while running" : ", before the windows are made");
+}
+
+std::string name(const QColor& c)
+{
+    return c.name().toStdString();
+}
+
+wcag::Colour wcag_of(const QColor& c)
+{
+    return {c.red(), c.green(), c.blue()};
+}
+
+// The pixel of `area` (device pixels) that stands out most from `background`.
+QColor strongest_ink(const QImage& image, const QRect& area, const QColor& background)
+{
+    QColor best = background;
+    double best_ratio = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const double ratio = wcag::ratio(wcag_of(pixel), wcag_of(background));
+            if (ratio > best_ratio) {
+                best_ratio = ratio;
+                best = pixel;
+            }
+        }
+    return best;
+}
+
+class Schemes : public QtBackend, public testing::WithParamInterface<SchemeCase> {
+protected:
+    void SetUp() override
+    {
+        ordinary_ = QApplication::palette();
+        if (!GetParam().while_running)
+            set_palette();
+        QtBackend::SetUp();
+        if (GetParam().while_running)
+            set_palette();
+    }
+
+    void TearDown() override
+    {
+        QtBackend::TearDown();
+        QApplication::setPalette(ordinary_);
+    }
+
+    void set_palette()
+    {
+        if (GetParam().palette)
+            QApplication::setPalette(palette_of(*GetParam().palette));
+        QCoreApplication::processEvents();
+    }
+
+    QColor expected(const QColor& given, QPalette::ColorRole role) const
+    {
+        return given.isValid() ? given : QApplication::palette().color(role);
+    }
+
+    QPalette ordinary_;
+};
+
+// Every label's strongest pixel in the colour worked out for it, at 4.5:1 on
+// the window colour it is drawn on; every line in its colour, the main
+// window's at 3:1 and at least one of the separator's.
+TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    const SchemeCase& c = GetParam();
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    for (QWidget* frame : {main, about}) {
+        SCOPED_TRACE(frame->windowTitle().toStdString());
+        const int column = dpi_column(frame);
+        ASSERT_GE(column, 0);
+        auto* client = frame->findChild<platform::qt::ClientArea*>();
+        ASSERT_NE(client, nullptr);
+        // Whole pixels of ink, so that the text's own colour is there to be found.
+        for (QLabel* label : client->findChildren<QLabel*>()) {
+            QFont font = label->font();
+            font.setStyleStrategy(QFont::NoAntialias);
+            label->setFont(font);
+        }
+        const QImage image = client->grab().toImage();
+        const int scale = int(image.devicePixelRatio());
+        EXPECT_EQ(name(image.pixelColor(1, image.height() - 2)), name(window)) << "the window's background";
+
+        for (QLabel* label : client->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            const QRect area(label->geometry().topLeft() * scale, label->size() * scale);
+            const QColor ink = strongest_ink(image, area, window);
+            const QColor want = label->objectName() == "lblDescription" ? expected(c.description, QPalette::WindowText)
+                                                                        : expected(c.labels, QPalette::WindowText);
+            EXPECT_EQ(name(ink), name(want)) << "the strongest pixel";
+            EXPECT_GE(wcag::ratio(wcag_of(ink), wcag_of(window)), wcag::text) << "text " << name(ink) << " on "
+                                                                              << name(window);
+        }
+
+        const bool is_main = frame == main;
+        const std::span<const layout_pixels::LineRow> rows =
+            is_main ? std::span<const layout_pixels::LineRow>(layout_pixels::main_lines)
+                    : std::span<const layout_pixels::LineRow>(layout_pixels::about_lines);
+        const layout_pixels::Size size = (is_main ? layout_pixels::main_client : layout_pixels::about_client)[column];
+        double best_separator = 1.0;
+        for (const layout_pixels::LineRow& row : rows) {
+            SCOPED_TRACE(std::string(row.name));
+            const int across = row.at[column].first * scale;
+            const int along = (row.vertical ? size.height : size.width) / 2 * scale;
+            const QColor ink = row.vertical ? image.pixelColor(across, along) : image.pixelColor(along, across);
+            QColor want = expected(c.main_lines, QPalette::WindowText);
+            if (row.name == "Line1(1)")
+                want = c.grey_line;
+            else if (row.name == "Line1(0)")
+                want = c.white_line;
+            EXPECT_EQ(name(ink), name(want));
+            const double ratio = wcag::ratio(wcag_of(ink), wcag_of(window));
+            if (is_main) {
+                EXPECT_GE(ratio, wcag::line) << name(ink) << " on " << name(window);
+            }
+            else {
+                best_separator = std::max(best_separator, ratio);
+            }
+        }
+        if (!is_main) {
+            EXPECT_GE(best_separator, wcag::line) << "neither of the separator's lines is seen";
+        }
+    }
+}
+
+const QColor black(0, 0, 0), white(255, 255, 255), grey(128, 128, 128), none;
+
+// clang-format off
+// The ordinary palette: the exact colours of the layout. Black high contrast:
+// grey 5.3:1 on black, kept. White: black 21:1, grey 3.9:1, kept. GTK's
+// HighContrastInverse, #2f2f2f: black 1.6:1, so the text colour; grey 3.4:1,
+// kept. A classic grey face, #c0c0c0: grey 2.2:1 and white 1.8:1, the
+// palette's dark and light the same, so the text colour for the grey.
+const SchemeCase scheme_cases[] = {
+    {"ordinary",            std::nullopt,                                                 black, none,  grey,  white, none,  false},
+    {"ordinary",            std::nullopt,                                                 black, none,  grey,  white, none,  true},
+    {"black",               Palette{black, white, grey, white},                           white, white, grey,  white, white, false},
+    {"black",               Palette{black, white, grey, white},                           white, white, grey,  white, white, true},
+    {"white",               Palette{white, black, grey, QColor(192, 192, 192)},           black, black, grey,  white, black, false},
+    {"white",               Palette{white, black, grey, QColor(192, 192, 192)},           black, black, grey,  white, black, true},
+    {"dark grey",           Palette{QColor(0x2f, 0x2f, 0x2f), white, QColor(0x1e, 0x1e, 0x1e), QColor(0x50, 0x50, 0x50)},
+                                                                                          white, white, grey,  white, white, true},
+    {"classic grey face",   Palette{QColor(192, 192, 192), black, grey, white},           black, black, black, white, black, true},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Palettes, Schemes, testing::ValuesIn(scheme_cases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name + (info.param.while_running ? "_while_running" : "_before");
+});
 
 // --- Message box -----------------------------------------------------------------
 
