@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -761,16 +762,70 @@ QColor strongest_ink(const QImage& image, const QRect& area, const QColor& backg
     return best;
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintWatch : public QObject {
+public:
+    void watch(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        painted_[widget] = false;
+    }
+    void clear()
+    {
+        for (auto& [widget, painted] : painted_)
+            painted = false;
+    }
+    bool all_painted() const
+    {
+        return std::all_of(painted_.begin(), painted_.end(), [](const auto& entry) { return entry.second; });
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto found = painted_.find(object); found != painted_.end())
+                found->second = true;
+        return false;
+    }
+
+private:
+    std::map<QObject*, bool> painted_;
+};
+
 class Schemes : public QtBackend, public testing::WithParamInterface<SchemeCase> {
 protected:
     void SetUp() override
     {
         ordinary_ = QApplication::palette();
-        if (!GetParam().while_running)
-            set_palette();
+        const SchemeCase& c = GetParam();
+        // While running, the scheme changes from another one: the ordinary
+        // one comes back from black.
+        const Palette from_black{QColor(0, 0, 0), QColor(255, 255, 255), QColor(128, 128, 128), QColor(255, 255, 255)};
+        if (!c.while_running && c.palette)
+            QApplication::setPalette(palette_of(*c.palette));
+        else if (c.while_running && !c.palette)
+            QApplication::setPalette(palette_of(from_black));
         QtBackend::SetUp();
-        if (GetParam().while_running)
-            set_palette();
+        // Whole pixels of ink, so that the text's own colour is there to be
+        // found; set before the change, which must repaint the labels itself.
+        for (QWidget* frame : {main, about}) {
+            for (QLabel* label : frame->findChildren<QLabel*>()) {
+                QFont font = label->font();
+                font.setStyleStrategy(QFont::NoAntialias);
+                label->setFont(font);
+                paints_.watch(label);
+            }
+            paints_.watch(frame->findChild<platform::qt::ClientArea*>());
+        }
+        QCoreApplication::processEvents();
+        if (c.while_running) {
+            paints_.clear();
+            QApplication::setPalette(c.palette ? palette_of(*c.palette) : ordinary_);
+            // Qt paints on the window system's next frame.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return paints_.all_painted(); }, 10000))
+                << "not every label and client area was painted again";
+        }
     }
 
     void TearDown() override
@@ -779,19 +834,13 @@ protected:
         QApplication::setPalette(ordinary_);
     }
 
-    void set_palette()
-    {
-        if (GetParam().palette)
-            QApplication::setPalette(palette_of(*GetParam().palette));
-        QCoreApplication::processEvents();
-    }
-
     QColor expected(const QColor& given, QPalette::ColorRole role) const
     {
         return given.isValid() ? given : QApplication::palette().color(role);
     }
 
     QPalette ordinary_;
+    PaintWatch paints_;
 };
 
 // Every label's strongest pixel in the colour worked out for it, at 4.5:1 on
@@ -807,13 +856,16 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
         ASSERT_GE(column, 0);
         auto* client = frame->findChild<platform::qt::ClientArea*>();
         ASSERT_NE(client, nullptr);
-        // Whole pixels of ink, so that the text's own colour is there to be found.
-        for (QLabel* label : client->findChildren<QLabel*>()) {
-            QFont font = label->font();
-            font.setStyleStrategy(QFont::NoAntialias);
-            label->setFont(font);
-        }
-        const QImage image = client->grab().toImage();
+        // After a change, what the window shows: the offscreen platform's image
+        // of it is what the program repainted (not in device pixels where Qt
+        // scales). Elsewhere the widgets' own painting.
+        const bool shown = c.while_running && QGuiApplication::platformName() == QLatin1String("offscreen") &&
+                           frame->devicePixelRatioF() == 1.0;
+        const QPoint at = client->mapTo(frame, QPoint(0, 0));
+        const QImage image =
+            shown ? frame->screen()->grabWindow(frame->winId(), at.x(), at.y(), client->width(), client->height()).toImage()
+                  : client->grab().toImage();
+        ASSERT_EQ(image.size(), client->size() * image.devicePixelRatio());
         const int scale = int(image.devicePixelRatio());
         EXPECT_EQ(name(image.pixelColor(1, image.height() - 2)), name(window)) << "the window's background";
 
