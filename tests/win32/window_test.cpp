@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <span>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -760,22 +762,33 @@ void PrintTo(const SchemeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class Schemes : public WindowTest, public testing::WithParamInterface<SchemeCase> {};
+// With the scheme set before the windows are made, or while they are up.
+extern const std::vector<std::pair<int, COLORREF>> black_scheme;
+
+class Schemes : public WindowTest, public testing::WithParamInterface<std::tuple<SchemeCase, bool>> {};
 
 COLORREF or_system(COLORREF given, int index)
 {
     return given == CLR_INVALID ? GetSysColor(index) : given;
 }
 
-// The windows are made and shown first: the scheme changes while they are up.
 TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
 {
-    const SchemeCase& c = GetParam();
+    const auto& [c, while_running] = GetParam();
+    // While running, the scheme changes from another one: the ordinary one
+    // comes back from black.
+    std::optional<SysColours> first, scheme;
+    if (!while_running)
+        scheme.emplace(c.colours);
+    else if (c.colours.empty())
+        first.emplace(black_scheme);
     auto main = windows.create_window(form1_layout::layout);
     auto about = windows.create_window(form2_layout::layout);
     main->show();
     about->show();
-    const SysColours scheme(c.colours);
+    first.reset();
+    if (while_running)
+        scheme.emplace(c.colours);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const int column = dpi_column(expected_dpi());
     ASSERT_GE(column, 0);
@@ -827,6 +840,10 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
 
 constexpr COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
 
+const std::vector<std::pair<int, COLORREF>> black_scheme = {
+    {COLOR_BTNFACE, black}, {COLOR_BTNTEXT, white}, {COLOR_WINDOW, black}, {COLOR_WINDOWTEXT, white},
+    {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, white}};
+
 // clang-format off
 // Black high contrast: black 1:1 on black, so the text colour; grey 5.3:1,
 // kept. White: black 21:1, grey 3.9:1, kept. #2f2f2f: black 1.6:1; grey
@@ -834,9 +851,7 @@ constexpr COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(
 // shadow and highlight the same, so the text colour for the grey.
 const SchemeCase scheme_cases[] = {
     {"ordinary", {}, black, CLR_INVALID, grey, white, CLR_INVALID},
-    {"black", {{COLOR_BTNFACE, black}, {COLOR_BTNTEXT, white}, {COLOR_WINDOW, black}, {COLOR_WINDOWTEXT, white},
-               {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, white}},
-     white, white, grey, white, white},
+    {"black", black_scheme, white, white, grey, white, white},
     {"white", {{COLOR_BTNFACE, white}, {COLOR_BTNTEXT, black}, {COLOR_WINDOW, white}, {COLOR_WINDOWTEXT, black},
                {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, RGB(192, 192, 192)}},
      black, black, grey, white, black},
@@ -850,8 +865,11 @@ const SchemeCase scheme_cases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(SysColors, Schemes, testing::ValuesIn(scheme_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SysColors, Schemes, testing::Combine(testing::ValuesIn(scheme_cases), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_while_running" : "_before");
+                         });
 
 // A child that counts the scheme messages it is given.
 WNDPROC counted_proc = nullptr;
