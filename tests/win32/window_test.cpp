@@ -772,23 +772,9 @@ COLORREF or_system(COLORREF given, int index)
     return given == CLR_INVALID ? GetSysColor(index) : given;
 }
 
-TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+// Both windows (made by the caller) drawn in the colours `c` works out.
+void expect_drawn_in(const SchemeCase& c)
 {
-    const auto& [c, while_running] = GetParam();
-    // While running, the scheme changes from another one: the ordinary one
-    // comes back from black.
-    std::optional<SysColours> first, scheme;
-    if (!while_running)
-        scheme.emplace(c.colours);
-    else if (c.colours.empty())
-        first.emplace(black_scheme);
-    auto main = windows.create_window(form1_layout::layout);
-    auto about = windows.create_window(form2_layout::layout);
-    main->show();
-    about->show();
-    first.reset();
-    if (while_running)
-        scheme.emplace(c.colours);
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const int column = dpi_column(expected_dpi());
     ASSERT_GE(column, 0);
@@ -838,6 +824,26 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
     }
 }
 
+TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    const auto& [c, while_running] = GetParam();
+    // While running, the scheme changes from another one: the ordinary one
+    // comes back from black.
+    std::optional<SysColours> first, scheme;
+    if (!while_running)
+        scheme.emplace(c.colours);
+    else if (c.colours.empty())
+        first.emplace(black_scheme);
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    main->show();
+    about->show();
+    first.reset();
+    if (while_running)
+        scheme.emplace(c.colours);
+    expect_drawn_in(c);
+}
+
 constexpr COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
 
 const std::vector<std::pair<int, COLORREF>> black_scheme = {
@@ -864,6 +870,27 @@ const SchemeCase scheme_cases[] = {
      black, black, black, white, black},
 };
 // clang-format on
+
+// A scheme a user set in the registry before the program started, as
+// scripts/test-windows.sh sets one in the prefix and names it.
+TEST_F(WindowTest, TheSchemeOfTheRegistryAtTheStart)
+{
+    const char* name = std::getenv("TALVANE_EXPECTED_SCHEME");
+    if (!name)
+        GTEST_SKIP() << "run by scripts/test-windows.sh with a scheme in the prefix's registry";
+    const SchemeCase* c = nullptr;
+    for (const SchemeCase& candidate : scheme_cases)
+        if (std::string(candidate.name) == name)
+            c = &candidate;
+    ASSERT_NE(c, nullptr) << "no scheme " << name;
+    for (const auto& [index, colour] : c->colours)
+        ASSERT_EQ(GetSysColor(index), colour) << "the registry's colour " << index << " was not taken";
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    main->show();
+    about->show();
+    expect_drawn_in(*c);
+}
 
 INSTANTIATE_TEST_SUITE_P(SysColors, Schemes, testing::Combine(testing::ValuesIn(scheme_cases), testing::Bool()),
                          [](const auto& info) {
