@@ -762,6 +762,21 @@ QColor strongest_ink(const QImage& image, const QRect& area, const QColor& backg
     return best;
 }
 
+// Whole pixels of ink, so that a text's own colour is there to be found.
+void whole_pixel_text(QWidget* frame)
+{
+    for (QLabel* label : frame->findChildren<QLabel*>()) {
+        QFont font = label->font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        label->setFont(font);
+    }
+}
+
+QColor expected_colour(const QColor& given, QPalette::ColorRole role)
+{
+    return given.isValid() ? given : QApplication::palette().color(role);
+}
+
 // Counts the paint events of the widgets it watches.
 class PaintWatch : public QObject {
 public:
@@ -807,15 +822,11 @@ protected:
         else if (c.while_running && !c.palette)
             QApplication::setPalette(palette_of(from_black));
         QtBackend::SetUp();
-        // Whole pixels of ink, so that the text's own colour is there to be
-        // found; set before the change, which must repaint the labels itself.
+        // Set before the change, which must repaint the labels itself.
         for (QWidget* frame : {main, about}) {
-            for (QLabel* label : frame->findChildren<QLabel*>()) {
-                QFont font = label->font();
-                font.setStyleStrategy(QFont::NoAntialias);
-                label->setFont(font);
+            whole_pixel_text(frame);
+            for (QLabel* label : frame->findChildren<QLabel*>())
                 paints_.watch(label);
-            }
             paints_.watch(frame->findChild<platform::qt::ClientArea*>());
         }
         QCoreApplication::processEvents();
@@ -834,11 +845,6 @@ protected:
         QApplication::setPalette(ordinary_);
     }
 
-    QColor expected(const QColor& given, QPalette::ColorRole role) const
-    {
-        return given.isValid() ? given : QApplication::palette().color(role);
-    }
-
     QPalette ordinary_;
     PaintWatch paints_;
 };
@@ -846,9 +852,8 @@ protected:
 // Every label's strongest pixel in the colour worked out for it, at 4.5:1 on
 // the window colour it is drawn on; every line in its colour, the main
 // window's at 3:1 and at least one of the separator's.
-TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+void expect_drawn_in(const SchemeCase& c, QWidget* main, QWidget* about)
 {
-    const SchemeCase& c = GetParam();
     const QColor window = QApplication::palette().color(QPalette::Window);
     for (QWidget* frame : {main, about}) {
         SCOPED_TRACE(frame->windowTitle().toStdString());
@@ -873,8 +878,8 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
             SCOPED_TRACE(label->objectName().toStdString());
             const QRect area(label->geometry().topLeft() * scale, label->size() * scale);
             const QColor ink = strongest_ink(image, area, window);
-            const QColor want = label->objectName() == "lblDescription" ? expected(c.description, QPalette::WindowText)
-                                                                        : expected(c.labels, QPalette::WindowText);
+            const QColor want = label->objectName() == "lblDescription" ? expected_colour(c.description, QPalette::WindowText)
+                                                                        : expected_colour(c.labels, QPalette::WindowText);
             EXPECT_EQ(name(ink), name(want)) << "the strongest pixel";
             EXPECT_GE(wcag::ratio(wcag_of(ink), wcag_of(window)), wcag::text) << "text " << name(ink) << " on "
                                                                               << name(window);
@@ -891,7 +896,7 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
             const int across = row.at[column].first * scale;
             const int along = (row.vertical ? size.height : size.width) / 2 * scale;
             const QColor ink = row.vertical ? image.pixelColor(across, along) : image.pixelColor(along, across);
-            QColor want = expected(c.main_lines, QPalette::WindowText);
+            QColor want = expected_colour(c.main_lines, QPalette::WindowText);
             if (row.name == "Line1(1)")
                 want = c.grey_line;
             else if (row.name == "Line1(0)")
@@ -909,6 +914,11 @@ TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
             EXPECT_GE(best_separator, wcag::line) << "neither of the separator's lines is seen";
         }
     }
+}
+
+TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    expect_drawn_in(GetParam(), main, about);
 }
 
 const QColor black(0, 0, 0), white(255, 255, 255), grey(128, 128, 128), none;
@@ -931,6 +941,36 @@ const SchemeCase scheme_cases[] = {
     {"classic grey face",   Palette{QColor(192, 192, 192), black, grey, white},           black, black, black, white, black, true},
 };
 // clang-format on
+
+// A platform theme's palette at the start, as a user sets one with qt6ct:
+// tests/qt/CMakeLists.txt gives the theme and names the scheme it holds.
+class ThemeAtTheStart : public QtBackend {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("TALVANE_EXPECTED_SCHEME"))
+            GTEST_SKIP() << "run by ctest under the qt6ct theme, which names its scheme";
+        QtBackend::SetUp();
+        whole_pixel_text(main);
+        whole_pixel_text(about);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ThemeAtTheStart, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    const QString wanted = qEnvironmentVariable("TALVANE_EXPECTED_SCHEME");
+    const SchemeCase* c = nullptr;
+    for (const SchemeCase& candidate : scheme_cases)
+        if (wanted == QLatin1String(candidate.name) && !candidate.while_running)
+            c = &candidate;
+    ASSERT_NE(c, nullptr) << "no scheme " << wanted.toStdString();
+    ASSERT_TRUE(c->palette);
+    EXPECT_EQ(name(QApplication::palette().color(QPalette::Window)), name(c->palette->window))
+        << "the theme's palette was not taken";
+    EXPECT_EQ(name(QApplication::palette().color(QPalette::WindowText)), name(c->palette->text));
+    expect_drawn_in(*c, main, about);
+}
 
 INSTANTIATE_TEST_SUITE_P(Palettes, Schemes, testing::ValuesIn(scheme_cases), [](const auto& info) {
     std::string name = info.param.name;
@@ -1038,6 +1078,15 @@ int main(int argc, char** argv)
     // Listing needs no display; ctest lists without the tests' environment.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // One variable names a platform theme's configuration folder: on CMake
+    // 3.25 a test discovered before it runs keeps only the first variable of
+    // its ENVIRONMENT, so the rest of that run's environment is made here.
+    if (const QByteArray theme = qgetenv("TALVANE_TEST_QT6CT"); !theme.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORMTHEME", "qt6ct");
+        qputenv("XDG_CONFIG_HOME", theme);
+        qputenv("TALVANE_EXPECTED_SCHEME", theme.mid(theme.lastIndexOf('/') + 1));
+    }
     int qt_argc = 1;
     char name[] = "qt_tests";
     char* qt_argv[] = {name, nullptr};
