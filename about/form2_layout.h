@@ -9,6 +9,7 @@ namespace form2_layout {
 using enum platform::ControlKind;
 using platform::Control;
 using platform::Line;
+using platform::LineRole;
 using platform::LineStyle;
 using platform::Rgb;
 
@@ -37,8 +38,8 @@ inline constexpr Control controls[] = {
 
 // A sunken separator: a grey line with a white one just below it.
 inline constexpr Line lines[] = {
-    {"Line1(1)", 90,  2445, 5654, 2445, grey,  1, LineStyle::inside_solid},
-    {"Line1(0)", 105, 2460, 5654, 2460, white, 2, LineStyle::solid},
+    {"Line1(1)", 90,  2445, 5654, 2445, grey,  1, LineStyle::inside_solid, LineRole::edge_shadow},
+    {"Line1(0)", 105, 2460, 5654, 2460, white, 2, LineStyle::solid,        LineRole::edge_highlight},
 };
 // clang-format on
 

@@ -27,6 +27,10 @@ enum class ControlKind { button, label, list_box, combo_box, picture_box };
 
 enum class LineStyle { solid, inside_solid };
 
+// The part a line plays in a sunken edge: the colour it takes from the user's
+// scheme where its own cannot be seen.
+enum class LineRole { plain, edge_shadow, edge_highlight };
+
 // One control of a layout. Geometry is in twips inside the client area.
 // `caption` is a button's caption, a label's text (always wrapped within the
 // label's width) or a combo box's text; an "&" in a button caption marks its
@@ -57,6 +61,7 @@ struct Line {
     std::optional<Rgb> colour = {};
     int width_pixels = 1;
     LineStyle style = LineStyle::solid;
+    LineRole role = LineRole::plain;
 };
 
 struct MenuItem {

@@ -27,3 +27,27 @@ for dpi in 120 144 168 192; do
     set_dpi "$dpi"
     TALVANE_EXPECTED_DPI="$dpi" ctest --preset windows -R "$dpi_tests"
 done
+
+# A scheme set in the registry before the program starts, as a user sets one: Wine reads the colours once per
+# wineserver session. Wine reports no high-contrast flag, so only the colours are set.
+scheme_colours()
+{
+    local name value
+    while [ $# -gt 0 ]; do
+        name="$1" value="$2"
+        shift 2
+        "$WINE" reg add 'HKCU\Control Panel\Colors' /v "$name" /d "$value" /f >/dev/null
+    done
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -w
+    keep_server_up
+}
+set_dpi 96
+echo "test-windows: a black scheme in the registry"
+scheme_colours ButtonFace "0 0 0" ButtonText "255 255 255" Window "0 0 0" WindowText "255 255 255" \
+    ButtonShadow "128 128 128" ButtonHilight "255 255 255"
+TALVANE_EXPECTED_SCHEME=black ctest --preset windows -R '^WindowTest\.TheSchemeOfTheRegistryAtTheStart$'
+echo "test-windows: a white scheme in the registry"
+scheme_colours ButtonFace "255 255 255" ButtonText "0 0 0" Window "255 255 255" WindowText "0 0 0" \
+    ButtonShadow "128 128 128" ButtonHilight "192 192 192"
+TALVANE_EXPECTED_SCHEME=white ctest --preset windows -R '^WindowTest\.TheSchemeOfTheRegistryAtTheStart$'

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/colours.h"
 #include "platform/qt/layout_face.h"
 #include "platform/qt/wayland.h"
 #include "platform/qt/widgets.h"
@@ -280,16 +281,12 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client, Pictures
         break;
     }
     case ControlKind::label: {
-        auto* label = new QLabel(text(control.caption), client);
+        // A label without a colour of its own follows the palette.
+        auto* label = control.text_colour ? new ColouredLabel(text(control.caption), *control.text_colour, client)
+                                          : new QLabel(text(control.caption), client);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (control.text_colour) {
-            QPalette palette = label->palette();
-            const Rgb& c = *control.text_colour;
-            palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
-            label->setPalette(palette);
-        }
         widget = label;
         break;
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt/colours.h"
 #include "platform/qt/qt_window_system.h"
 
 namespace platform::qt {
@@ -34,9 +35,10 @@ void ClientArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int dpi = dpi_of(*this);
-    for (const Line& line : lines_) {
-        const QColor colour = line.colour ? QColor(line.colour->red, line.colour->green, line.colour->blue)
-                                          : palette().color(QPalette::WindowText);
+    const std::vector<Rgb> colours = line_colours(lines_, scheme_of(palette()));
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        const QColor colour = qcolor(colours[i]);
         const int x1 = pixels(line.x1, dpi), y1 = pixels(line.y1, dpi);
         const int x2 = pixels(line.x2, dpi), y2 = pixels(line.y2, dpi);
         const int width = std::max(design_pixels(line.width_pixels, dpi), 1);

@@ -1,14 +1,57 @@
 // The window's message handler: clicks of buttons and menu items, Enter and
 // Esc from the dialog manager, the default-button look that follows the
-// focus, the lines it paints, and a new DPI.
+// focus, the lines it paints, the colours of the user's scheme, and a new DPI.
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/colour_contrast.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
 
 using platform::ControlKind;
+
+namespace {
+
+platform::Rgb rgb(COLORREF colour)
+{
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+// Read at each paint, so that a window drawn after a change of the scheme
+// is drawn in the new one.
+platform::Scheme system_scheme()
+{
+    HIGHCONTRASTW high{};
+    high.cbSize = sizeof high;
+    const bool high_contrast =
+        SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof high, &high, 0) && (high.dwFlags & HCF_HIGHCONTRASTON);
+    return {.background = rgb(GetSysColor(COLOR_BTNFACE)),
+            .text = rgb(GetSysColor(COLOR_BTNTEXT)),
+            .line = rgb(GetSysColor(COLOR_WINDOWTEXT)),
+            .shadow = rgb(GetSysColor(COLOR_BTNSHADOW)),
+            .highlight = rgb(GetSysColor(COLOR_BTNHIGHLIGHT)),
+            .high_contrast = high_contrast};
+}
+
+BOOL CALLBACK pass_on(HWND child, LPARAM message)
+{
+    const auto* m = reinterpret_cast<const MSG*>(message);
+    SendMessageW(child, m->message, m->wParam, m->lParam);
+    return TRUE;
+}
+
+// Standard controls learn of a new scheme only from their parent, and the
+// window and its labels are drawn again in it.
+void scheme_changed(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const MSG m{window, message, wparam, lparam, 0, {}};
+    EnumChildWindows(window, pass_on, reinterpret_cast<LPARAM>(&m));
+    if (message != WM_SETTINGCHANGE || wparam == SPI_SETHIGHCONTRAST)
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+}  // namespace
 
 // Also for WM_PRINTCLIENT, so that the drawing can be read back. A line ends
 // at its end points: a pen's round ends would run past them. A wide line
@@ -17,8 +60,10 @@ using platform::ControlKind;
 // separator.
 void Win32Window::paint_lines(HDC dc)
 {
-    for (const auto& line : layout_.lines) {
-        const COLORREF colour = line.colour ? colour_ref(*line.colour) : GetSysColor(COLOR_WINDOWTEXT);
+    const std::vector<platform::Rgb> colours = platform::line_colours(layout_.lines, system_scheme());
+    for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
+        const auto& line = layout_.lines[i];
+        const COLORREF colour = colour_ref(colours[i]);
         const int width = std::max(1, scale(line.width_pixels, dpi_, USER_DEFAULT_SCREEN_DPI));
         const int x1 = to_pixels(line.x1, dpi_), y1 = to_pixels(line.y1, dpi_);
         const int x2 = to_pixels(line.x2, dpi_), y2 = to_pixels(line.y2, dpi_);
@@ -161,11 +206,17 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CTLCOLORSTATIC: {
         HDC dc = reinterpret_cast<HDC>(wparam);
         const auto* placed = control_by_hwnd(reinterpret_cast<HWND>(lparam));
-        if (placed && placed->layout->text_colour)
-            SetTextColor(dc, colour_ref(*placed->layout->text_colour));
+        // Every label: the DC's own text colour is black whatever the scheme.
+        const std::optional<platform::Rgb> own = placed ? placed->layout->text_colour : std::nullopt;
+        SetTextColor(dc, colour_ref(platform::label_colour(own, system_scheme())));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE:
+        scheme_changed(hwnd_, message, wparam, lparam);
+        return DefWindowProcW(hwnd_, message, wparam, lparam);
     case WM_ACTIVATE:
         if (LOWORD(wparam) == WA_INACTIVE) {
             if (HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))

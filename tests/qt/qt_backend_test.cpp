@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
 #include "tests/layout_pixels.h"
+#include "tests/wcag.h"
 
 // Readable failures for Qt's geometry.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -700,6 +703,281 @@ INSTANTIATE_TEST_SUITE_P(Both, Pixels,
                              PixelCase{"BelowWhite", about_layout, 200, 166, Ink::background}),
                          [](const auto& info) { return std::string(info.param.where); });
 
+// --- Schemes -------------------------------------------------------------------
+
+// A palette as a user's theme gives it; the colours not named follow from
+// these as Qt makes them.
+struct Palette {
+    QColor window, text, dark, light;
+};
+
+QPalette palette_of(const Palette& p)
+{
+    QPalette palette(p.text, p.window, p.light, p.dark, p.dark, p.text, p.text, p.window, p.window);
+    return palette;
+}
+
+// What each text and line must be drawn in, worked out by hand from the
+// palette and WCAG 2's ratio (4.5:1 for text, 3:1 for a line): the
+// description's black where it can be read, else the palette's text colour;
+// the separator's grey and white where one of them can be seen on the
+// window colour, else the palette's dark and light, else its text colour in
+// the dark one's place. No colour: the palette's own, for the ordinary one.
+struct SchemeCase {
+    const char* name;
+    std::optional<Palette> palette;  // none: the style's own
+    QColor description, labels, grey_line, white_line, main_lines;
+    bool while_running;
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os)
+{
+    *os << c.name << (c.while_running ? ", while running" : ", before the windows are made");
+}
+
+std::string name(const QColor& c)
+{
+    return c.name().toStdString();
+}
+
+wcag::Colour wcag_of(const QColor& c)
+{
+    return {c.red(), c.green(), c.blue()};
+}
+
+// The pixel of `area` (device pixels) that stands out most from `background`.
+QColor strongest_ink(const QImage& image, const QRect& area, const QColor& background)
+{
+    QColor best = background;
+    double best_ratio = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const double ratio = wcag::ratio(wcag_of(pixel), wcag_of(background));
+            if (ratio > best_ratio) {
+                best_ratio = ratio;
+                best = pixel;
+            }
+        }
+    return best;
+}
+
+// Whole pixels of ink, so that a text's own colour is there to be found.
+void whole_pixel_text(QWidget* frame)
+{
+    for (QLabel* label : frame->findChildren<QLabel*>()) {
+        QFont font = label->font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        label->setFont(font);
+    }
+}
+
+QColor expected_colour(const QColor& given, QPalette::ColorRole role)
+{
+    return given.isValid() ? given : QApplication::palette().color(role);
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintWatch : public QObject {
+public:
+    void watch(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        painted_[widget] = false;
+    }
+    void clear()
+    {
+        for (auto& [widget, painted] : painted_)
+            painted = false;
+    }
+    bool all_painted() const
+    {
+        return std::all_of(painted_.begin(), painted_.end(), [](const auto& entry) { return entry.second; });
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto found = painted_.find(object); found != painted_.end())
+                found->second = true;
+        return false;
+    }
+
+private:
+    std::map<QObject*, bool> painted_;
+};
+
+class Schemes : public QtBackend, public testing::WithParamInterface<SchemeCase> {
+protected:
+    void SetUp() override
+    {
+        ordinary_ = QApplication::palette();
+        const SchemeCase& c = GetParam();
+        // While running, the scheme changes from another one: the ordinary
+        // one comes back from black.
+        const Palette from_black{QColor(0, 0, 0), QColor(255, 255, 255), QColor(128, 128, 128), QColor(255, 255, 255)};
+        if (!c.while_running && c.palette)
+            QApplication::setPalette(palette_of(*c.palette));
+        else if (c.while_running && !c.palette)
+            QApplication::setPalette(palette_of(from_black));
+        QtBackend::SetUp();
+        // Set before the change, which must repaint the labels itself.
+        for (QWidget* frame : {main, about}) {
+            whole_pixel_text(frame);
+            for (QLabel* label : frame->findChildren<QLabel*>())
+                paints_.watch(label);
+            paints_.watch(frame->findChild<platform::qt::ClientArea*>());
+        }
+        QCoreApplication::processEvents();
+        if (c.while_running) {
+            paints_.clear();
+            QApplication::setPalette(c.palette ? palette_of(*c.palette) : ordinary_);
+            // Qt paints on the window system's next frame.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return paints_.all_painted(); }, 10000))
+                << "not every label and client area was painted again";
+        }
+    }
+
+    void TearDown() override
+    {
+        QtBackend::TearDown();
+        QApplication::setPalette(ordinary_);
+    }
+
+    QPalette ordinary_;
+    PaintWatch paints_;
+};
+
+// Every label's strongest pixel in the colour worked out for it, at 4.5:1 on
+// the window colour it is drawn on; every line in its colour, the main
+// window's at 3:1 and at least one of the separator's.
+void expect_drawn_in(const SchemeCase& c, QWidget* main, QWidget* about)
+{
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    for (QWidget* frame : {main, about}) {
+        SCOPED_TRACE(frame->windowTitle().toStdString());
+        const int column = dpi_column(frame);
+        ASSERT_GE(column, 0);
+        auto* client = frame->findChild<platform::qt::ClientArea*>();
+        ASSERT_NE(client, nullptr);
+        // After a change, what the window shows: the offscreen platform's image
+        // of it is what the program repainted (not in device pixels where Qt
+        // scales). Elsewhere the widgets' own painting.
+        const bool shown = c.while_running && QGuiApplication::platformName() == QLatin1String("offscreen") &&
+                           frame->devicePixelRatioF() == 1.0;
+        const QPoint at = client->mapTo(frame, QPoint(0, 0));
+        const QImage image =
+            shown ? frame->screen()->grabWindow(frame->winId(), at.x(), at.y(), client->width(), client->height()).toImage()
+                  : client->grab().toImage();
+        ASSERT_EQ(image.size(), client->size() * image.devicePixelRatio());
+        const int scale = int(image.devicePixelRatio());
+        EXPECT_EQ(name(image.pixelColor(1, image.height() - 2)), name(window)) << "the window's background";
+
+        for (QLabel* label : client->findChildren<QLabel*>()) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            const QRect area(label->geometry().topLeft() * scale, label->size() * scale);
+            const QColor ink = strongest_ink(image, area, window);
+            const QColor want = label->objectName() == "lblDescription" ? expected_colour(c.description, QPalette::WindowText)
+                                                                        : expected_colour(c.labels, QPalette::WindowText);
+            EXPECT_EQ(name(ink), name(want)) << "the strongest pixel";
+            EXPECT_GE(wcag::ratio(wcag_of(ink), wcag_of(window)), wcag::text) << "text " << name(ink) << " on "
+                                                                              << name(window);
+        }
+
+        const bool is_main = frame == main;
+        const std::span<const layout_pixels::LineRow> rows =
+            is_main ? std::span<const layout_pixels::LineRow>(layout_pixels::main_lines)
+                    : std::span<const layout_pixels::LineRow>(layout_pixels::about_lines);
+        const layout_pixels::Size size = (is_main ? layout_pixels::main_client : layout_pixels::about_client)[column];
+        double best_separator = 1.0;
+        for (const layout_pixels::LineRow& row : rows) {
+            SCOPED_TRACE(std::string(row.name));
+            const int across = row.at[column].first * scale;
+            const int along = (row.vertical ? size.height : size.width) / 2 * scale;
+            const QColor ink = row.vertical ? image.pixelColor(across, along) : image.pixelColor(along, across);
+            QColor want = expected_colour(c.main_lines, QPalette::WindowText);
+            if (row.name == "Line1(1)")
+                want = c.grey_line;
+            else if (row.name == "Line1(0)")
+                want = c.white_line;
+            EXPECT_EQ(name(ink), name(want));
+            const double ratio = wcag::ratio(wcag_of(ink), wcag_of(window));
+            if (is_main) {
+                EXPECT_GE(ratio, wcag::line) << name(ink) << " on " << name(window);
+            }
+            else {
+                best_separator = std::max(best_separator, ratio);
+            }
+        }
+        if (!is_main) {
+            EXPECT_GE(best_separator, wcag::line) << "neither of the separator's lines is seen";
+        }
+    }
+}
+
+TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    expect_drawn_in(GetParam(), main, about);
+}
+
+const QColor black(0, 0, 0), white(255, 255, 255), grey(128, 128, 128), none;
+
+// clang-format off
+// The ordinary palette: the exact colours of the layout. Black high contrast:
+// grey 5.3:1 on black, kept. White: black 21:1, grey 3.9:1, kept. GTK's
+// HighContrastInverse, #2f2f2f: black 1.6:1, so the text colour; grey 3.4:1,
+// kept. A classic grey face, #c0c0c0: grey 2.2:1 and white 1.8:1, the
+// palette's dark and light the same, so the text colour for the grey.
+const SchemeCase scheme_cases[] = {
+    {"ordinary",            std::nullopt,                                                 black, none,  grey,  white, none,  false},
+    {"ordinary",            std::nullopt,                                                 black, none,  grey,  white, none,  true},
+    {"black",               Palette{black, white, grey, white},                           white, white, grey,  white, white, false},
+    {"black",               Palette{black, white, grey, white},                           white, white, grey,  white, white, true},
+    {"white",               Palette{white, black, grey, QColor(192, 192, 192)},           black, black, grey,  white, black, false},
+    {"white",               Palette{white, black, grey, QColor(192, 192, 192)},           black, black, grey,  white, black, true},
+    {"dark grey",           Palette{QColor(0x2f, 0x2f, 0x2f), white, QColor(0x1e, 0x1e, 0x1e), QColor(0x50, 0x50, 0x50)},
+                                                                                          white, white, grey,  white, white, true},
+    {"classic grey face",   Palette{QColor(192, 192, 192), black, grey, white},           black, black, black, white, black, true},
+};
+// clang-format on
+
+// A platform theme's palette at the start, as a user sets one with qt6ct:
+// tests/qt/CMakeLists.txt gives the theme and names the scheme it holds.
+class ThemeAtTheStart : public QtBackend {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("TALVANE_EXPECTED_SCHEME"))
+            GTEST_SKIP() << "run by ctest under the qt6ct theme, which names its scheme";
+        QtBackend::SetUp();
+        whole_pixel_text(main);
+        whole_pixel_text(about);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ThemeAtTheStart, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    const QString wanted = qEnvironmentVariable("TALVANE_EXPECTED_SCHEME");
+    const SchemeCase* c = nullptr;
+    for (const SchemeCase& candidate : scheme_cases)
+        if (wanted == QLatin1String(candidate.name) && !candidate.while_running)
+            c = &candidate;
+    ASSERT_NE(c, nullptr) << "no scheme " << wanted.toStdString();
+    ASSERT_TRUE(c->palette);
+    EXPECT_EQ(name(QApplication::palette().color(QPalette::Window)), name(c->palette->window))
+        << "the theme's palette was not taken";
+    EXPECT_EQ(name(QApplication::palette().color(QPalette::WindowText)), name(c->palette->text));
+    expect_drawn_in(*c, main, about);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, Schemes, testing::ValuesIn(scheme_cases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name + (info.param.while_running ? "_while_running" : "_before");
+});
+
 // --- Message box -----------------------------------------------------------------
 
 TEST(QtMessageBox, PlainTextOneOkNoIconModalToTheApplication)
@@ -800,6 +1078,15 @@ int main(int argc, char** argv)
     // Listing needs no display; ctest lists without the tests' environment.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    // One variable names a platform theme's configuration folder: on CMake
+    // 3.25 a test discovered before it runs keeps only the first variable of
+    // its ENVIRONMENT, so the rest of that run's environment is made here.
+    if (const QByteArray theme = qgetenv("TALVANE_TEST_QT6CT"); !theme.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORMTHEME", "qt6ct");
+        qputenv("XDG_CONFIG_HOME", theme);
+        qputenv("TALVANE_EXPECTED_SCHEME", theme.mid(theme.lastIndexOf('/') + 1));
+    }
     int qt_argc = 1;
     char name[] = "qt_tests";
     char* qt_argv[] = {name, nullptr};

@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <span>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "about/form2_layout.h"
 #include "main_window/form1_layout.h"
 #include "platform/win32/win32_backend.h"
 #include "tests/layout_pixels.h"
+#include "tests/wcag.h"
 
 // After windows.h, which the backend's header brings.
 #include <uxtheme.h>
@@ -936,6 +940,264 @@ RECT button_text_room(HWND button)
     InflateRect(&client, -(1 + GetSystemMetricsForDpi(SM_CXEDGE, dpi) + static_cast<int>(focus_width)),
                 -(1 + GetSystemMetricsForDpi(SM_CYEDGE, dpi) + static_cast<int>(focus_height)));
     return client;
+}
+
+// --- Schemes -------------------------------------------------------------------
+
+// System colours set in this process with SetSysColors, as a user changes
+// the scheme while the program runs; the old ones put back afterwards.
+class SysColours {
+public:
+    explicit SysColours(std::vector<std::pair<int, COLORREF>> colours)
+    {
+        for (const auto& [index, colour] : colours) {
+            indexes_.push_back(index);
+            old_.push_back(GetSysColor(index));
+            new_.push_back(colour);
+        }
+        if (!indexes_.empty())
+            SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), new_.data());
+    }
+    ~SysColours()
+    {
+        if (!indexes_.empty())
+            SetSysColors(static_cast<int>(indexes_.size()), indexes_.data(), old_.data());
+    }
+    SysColours(const SysColours&) = delete;
+    SysColours& operator=(const SysColours&) = delete;
+
+private:
+    std::vector<int> indexes_;
+    std::vector<COLORREF> old_, new_;
+};
+
+wcag::Colour wcag_of(COLORREF c)
+{
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+double contrast(COLORREF a, COLORREF b)
+{
+    return wcag::ratio(wcag_of(a), wcag_of(b));
+}
+
+// The pixel that stands out most from `background`.
+COLORREF strongest_ink(const PrintedClient& printed, SIZE size, COLORREF background)
+{
+    COLORREF best = background;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            if (contrast(printed.at(x, y), background) > contrast(best, background))
+                best = printed.at(x, y);
+    return best;
+}
+
+// What each text and line must be drawn in, worked out by hand from the
+// scheme and WCAG 2's ratio (4.5:1 for text, 3:1 for a line): the
+// description's black where it can be read on the button face, else the
+// button text colour; the separator's grey and white where one of them can be
+// seen, else the scheme's shadow and highlight, else its text colour in the
+// shadow's place. Wine reports no high-contrast flag, so a high-contrast
+// scheme is its colours alone here. CLR_INVALID: the scheme's own colour.
+struct SchemeCase {
+    const char* name;
+    std::vector<std::pair<int, COLORREF>> colours;
+    COLORREF description, labels, grey_line, white_line, main_lines;
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// With the scheme set before the windows are made, or while they are up.
+extern const std::vector<std::pair<int, COLORREF>> black_scheme;
+
+class Schemes : public WindowTest, public testing::WithParamInterface<std::tuple<SchemeCase, bool>> {};
+
+COLORREF or_system(COLORREF given, int index)
+{
+    return given == CLR_INVALID ? GetSysColor(index) : given;
+}
+
+// Both windows (made by the caller) drawn in the colours `c` works out.
+void expect_drawn_in(const SchemeCase& c)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const int column = dpi_column(expected_dpi());
+    ASSERT_GE(column, 0);
+    for (const WindowRows& rows : both_windows) {
+        SCOPED_TRACE(rows.layout.caption);
+        HWND top = find_window(rows.caption);
+        for (const platform::Control& control : rows.layout.controls) {
+            if (control.kind != platform::ControlKind::label)
+                continue;
+            SCOPED_TRACE(std::string(control.name));
+            HWND label = platform::win32::find_control(top, control.name);
+            ASSERT_NE(label, nullptr);
+            const PrintedClient printed(label);
+            const SIZE size = client_size(label);
+            EXPECT_EQ(printed.at(size.cx - 1, size.cy - 1), face) << "drawn on the button face";
+            const COLORREF ink = strongest_ink(printed, size, face);
+            const COLORREF want = control.name == "lblDescription" ? or_system(c.description, COLOR_BTNTEXT)
+                                                                   : or_system(c.labels, COLOR_BTNTEXT);
+            EXPECT_EQ(ink, want) << "the strongest pixel";
+            EXPECT_GE(contrast(ink, face), wcag::text);
+        }
+
+        const PrintedClient printed(top);
+        const layout_pixels::Size size = rows.client[column];
+        double best_separator = 1.0;
+        for (const layout_pixels::LineRow& row : rows.lines) {
+            SCOPED_TRACE(std::string(row.name));
+            const int across = row.at[column].first;
+            const int along = (row.vertical ? size.height : size.width) / 2;
+            const COLORREF ink = row.vertical ? printed.at(across, along) : printed.at(along, across);
+            COLORREF want = or_system(c.main_lines, COLOR_WINDOWTEXT);
+            if (row.name == "Line1(1)")
+                want = c.grey_line;
+            else if (row.name == "Line1(0)")
+                want = c.white_line;
+            EXPECT_EQ(ink, want);
+            if (&rows.layout == &form1_layout::layout) {
+                EXPECT_GE(contrast(ink, face), wcag::line);
+            }
+            else {
+                best_separator = std::max(best_separator, contrast(ink, face));
+            }
+        }
+        if (&rows.layout == &form2_layout::layout) {
+            EXPECT_GE(best_separator, wcag::line) << "neither of the separator's lines is seen";
+        }
+    }
+}
+
+TEST_P(Schemes, EveryTextReadAndEveryLineSeenOnTheDrawnPixels)
+{
+    const auto& [c, while_running] = GetParam();
+    // While running, the scheme changes from another one: the ordinary one
+    // comes back from black.
+    std::optional<SysColours> first, scheme;
+    if (!while_running)
+        scheme.emplace(c.colours);
+    else if (c.colours.empty())
+        first.emplace(black_scheme);
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    main->show();
+    about->show();
+    first.reset();
+    if (while_running)
+        scheme.emplace(c.colours);
+    expect_drawn_in(c);
+}
+
+constexpr COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128);
+
+const std::vector<std::pair<int, COLORREF>> black_scheme = {
+    {COLOR_BTNFACE, black}, {COLOR_BTNTEXT, white}, {COLOR_WINDOW, black}, {COLOR_WINDOWTEXT, white},
+    {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, white}};
+
+// clang-format off
+// Black high contrast: black 1:1 on black, so the text colour; grey 5.3:1,
+// kept. White: black 21:1, grey 3.9:1, kept. #2f2f2f: black 1.6:1; grey
+// 3.4:1. A classic grey face, #c0c0c0: grey 2.2:1 and white 1.8:1, its
+// shadow and highlight the same, so the text colour for the grey.
+const SchemeCase scheme_cases[] = {
+    {"ordinary", {}, black, CLR_INVALID, grey, white, CLR_INVALID},
+    {"black", black_scheme, white, white, grey, white, white},
+    {"white", {{COLOR_BTNFACE, white}, {COLOR_BTNTEXT, black}, {COLOR_WINDOW, white}, {COLOR_WINDOWTEXT, black},
+               {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, RGB(192, 192, 192)}},
+     black, black, grey, white, black},
+    {"dark_grey", {{COLOR_BTNFACE, RGB(0x2f, 0x2f, 0x2f)}, {COLOR_BTNTEXT, white}, {COLOR_WINDOW, black},
+                   {COLOR_WINDOWTEXT, white}, {COLOR_BTNSHADOW, RGB(0x1e, 0x1e, 0x1e)},
+                   {COLOR_BTNHIGHLIGHT, RGB(0x50, 0x50, 0x50)}},
+     white, white, grey, white, white},
+    {"classic_grey_face", {{COLOR_BTNFACE, RGB(192, 192, 192)}, {COLOR_BTNTEXT, black}, {COLOR_WINDOW, white},
+                           {COLOR_WINDOWTEXT, black}, {COLOR_BTNSHADOW, grey}, {COLOR_BTNHIGHLIGHT, white}},
+     black, black, black, white, black},
+};
+// clang-format on
+
+// A scheme a user set in the registry before the program started, as
+// scripts/test-windows.sh sets one in the prefix and names it.
+TEST_F(WindowTest, TheSchemeOfTheRegistryAtTheStart)
+{
+    const char* name = std::getenv("TALVANE_EXPECTED_SCHEME");
+    if (!name)
+        GTEST_SKIP() << "run by scripts/test-windows.sh with a scheme in the prefix's registry";
+    const SchemeCase* c = nullptr;
+    for (const SchemeCase& candidate : scheme_cases)
+        if (std::string(candidate.name) == name)
+            c = &candidate;
+    ASSERT_NE(c, nullptr) << "no scheme " << name;
+    for (const auto& [index, colour] : c->colours)
+        ASSERT_EQ(GetSysColor(index), colour) << "the registry's colour " << index << " was not taken";
+    auto main = windows.create_window(form1_layout::layout);
+    auto about = windows.create_window(form2_layout::layout);
+    main->show();
+    about->show();
+    expect_drawn_in(*c);
+}
+
+INSTANTIATE_TEST_SUITE_P(SysColors, Schemes, testing::Combine(testing::ValuesIn(scheme_cases), testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_while_running" : "_before");
+                         });
+
+// A child that counts the scheme messages it is given.
+WNDPROC counted_proc = nullptr;
+std::vector<UINT>* counted = nullptr;
+
+LRESULT CALLBACK counting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (counted && (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE || message == WM_THEMECHANGED))
+        counted->push_back(message);
+    return CallWindowProcW(counted_proc, hwnd, message, wparam, lparam);
+}
+
+// Each of the messages of a scheme change reaches the controls, as common
+// controls need to be told, and leaves both the window and its labels to be
+// painted again.
+TEST_F(WindowTest, ASchemeChangeReachesTheControlsAndRepaintsTheWindow)
+{
+    auto about = windows.create_window(form2_layout::layout);
+    about->show();
+    HWND top = find_window(L"About Talvane 5.01");
+    HWND ok = platform::win32::find_control(top, "cmdOK");
+    HWND label = platform::win32::find_control(top, "lblDescription");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(label, nullptr);
+    std::vector<UINT> seen;
+    counted = &seen;
+    counted_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(ok, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+    struct Message {
+        const char* name;
+        UINT message;
+        WPARAM wparam;
+    };
+    const Message messages[] = {
+        {"WM_SYSCOLORCHANGE", WM_SYSCOLORCHANGE, 0},
+        {"WM_SETTINGCHANGE for high contrast", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+        {"WM_THEMECHANGED", WM_THEMECHANGED, 0},
+    };
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.name);
+        RedrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(top, nullptr, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+        RECT dirty{};
+        ASSERT_FALSE(GetUpdateRect(top, &dirty, FALSE));
+        ASSERT_FALSE(GetUpdateRect(label, &dirty, FALSE));
+        seen.clear();
+        SendMessageW(top, m.message, m.wparam, 0);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), m.message), 1) << "passed on to the button";
+        EXPECT_TRUE(GetUpdateRect(top, &dirty, FALSE)) << "the window is to be painted again";
+        EXPECT_TRUE(GetUpdateRect(label, &dirty, FALSE)) << "the label is to be painted again";
+    }
+    SetWindowLongPtrW(ok, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counted_proc));
+    counted = nullptr;
 }
 
 // Each text, measured with GetTextExtentPoint32 in the font the control
