@@ -1,0 +1,54 @@
+"""What the screen reader itself (Orca, 43 on Debian 12, 48 on Debian 13) says as the focus comes to the controls
+that have no caption of their own: what each is, and the server box's text."""
+
+import re
+
+import pytest
+
+from support import screen_reader as orca
+
+pytestmark = pytest.mark.xdist_group("atspi")
+
+# Tabs from the list, and what is to be heard, in either release's words: 43 says "Video canvas." and "Conference
+# server editable combo box." then "Server.".
+CASES = [
+    pytest.param(3, "canvas 'Video'", r"\bVideo\W+canvas\b", "Video", id="picture"),
+    pytest.param(9, "combo box 'Conference server'", r"\bConference server\W+(editable )?combo box\W+Server\b",
+                 "Conference server", id="server-box"),
+]
+
+
+@pytest.fixture
+def reader(atspi_desktop):
+    why = orca.unavailable()
+    if why:
+        pytest.skip(why)
+    try:
+        screen_reader = orca.ScreenReader(atspi_desktop.display, atspi_desktop.folder)
+    except RuntimeError as error:
+        pytest.fail(str(error))
+    yield screen_reader
+    screen_reader.stop()
+
+
+@pytest.fixture
+def program(reader, start_program, linux_build):
+    # Started after the reader, which then meets the window as it opens.
+    return start_program([linux_build.program])
+
+
+def heard(utterances):
+    """What was said, without the echo of the keys typed."""
+    return " ".join(u for u in utterances if u.strip().lower() != "tab")
+
+
+@pytest.mark.parametrize("tabs, control, said, name", CASES)
+def test_said_on_focus(program, reader, tabs, control, said, name):
+    assert program.focus_is("list 'Contacts'"), program.focus()
+    mark = reader.mark()
+    program.key(*["Tab"] * tabs)
+    assert program.focus_is(control), program.focus()
+    words = reader.wait_for_words(mark, lambda words: re.search(said, heard(words)))
+    assert re.search(said, heard(words)), f"orca {orca.version()} said {words}"
+    # Its name once, not again as its value.
+    assert heard(words).count(name) == 1, f"orca {orca.version()} said {words}"
