@@ -6,15 +6,15 @@ import re
 import pytest
 
 from support import screen_reader as orca
+from support.atspi import focused
 
 pytestmark = pytest.mark.xdist_group("atspi")
 
 # Tabs from the list, and what is to be heard, in either release's words: 43 says "Video canvas." and "Conference
 # server editable combo box." then "Server.".
 CASES = [
-    pytest.param(3, "canvas 'Video'", r"\bVideo\W+canvas\b", "Video", id="picture"),
-    pytest.param(9, "combo box 'Conference server'", r"\bConference server\W+(editable )?combo box\W+Server\b",
-                 "Conference server", id="server-box"),
+    pytest.param(3, "Video", r"\bVideo\W+canvas\b", id="picture"),
+    pytest.param(9, "Conference server", r"\bConference server\W+(editable )?combo box\W+Server\b", id="server-box"),
 ]
 
 
@@ -42,12 +42,13 @@ def heard(utterances):
     return " ".join(u for u in utterances if u.strip().lower() != "tab")
 
 
-@pytest.mark.parametrize("tabs, control, said, name", CASES)
-def test_said_on_focus(program, reader, tabs, control, said, name):
+@pytest.mark.parametrize("tabs, name, said", CASES)
+def test_said_on_focus(program, reader, tabs, name, said):
     assert program.focus_is("list 'Contacts'"), program.focus()
     mark = reader.mark()
     program.key(*["Tab"] * tabs)
-    assert program.focus_is(control), program.focus()
+    # Whatever its role: the role is what the reader is to say.
+    assert program.wait(lambda app: (focused(app) or {}).get("name") == name), program.focus()
     words = reader.wait_for_words(mark, lambda words: re.search(said, heard(words)))
     assert re.search(said, heard(words)), f"orca {orca.version()} said {words}"
     # Its name once, not again as its value.
