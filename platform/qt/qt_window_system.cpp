@@ -139,7 +139,7 @@ QAccessibleInterface* accessible_interface(const QString&, QObject* object)
     if (auto* box = qobject_cast<PictureBox*>(object))
         return new QAccessibleWidget(box, box->picture().isNull() ? QAccessible::Canvas : QAccessible::Graphic);
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && !combo->accessibleName().isEmpty())
-        return new NamedComboBoxAccessible(combo);
+        return new ComboBoxAccessible(combo);
     return nullptr;
 }
 

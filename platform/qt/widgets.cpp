@@ -215,19 +215,19 @@ QString NamedComboBoxAccessible::text(QAccessible::Text t) const
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-void* NamedComboBoxAccessible::interface_cast(QAccessible::InterfaceType type)
+void* ValueTextComboBoxAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::AttributesInterface)
         return static_cast<QAccessibleAttributesInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return NamedComboBoxAccessible::interface_cast(type);
 }
 
-QList<QAccessible::Attribute> NamedComboBoxAccessible::attributeKeys() const
+QList<QAccessible::Attribute> ValueTextComboBoxAccessible::attributeKeys() const
 {
     return {QAccessible::Attribute::Custom};
 }
 
-QVariant NamedComboBoxAccessible::attributeValue(QAccessible::Attribute key) const
+QVariant ValueTextComboBoxAccessible::attributeValue(QAccessible::Attribute key) const
 {
     if (key != QAccessible::Attribute::Custom)
         return {};

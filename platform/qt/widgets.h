@@ -71,23 +71,10 @@ private:
 // An editable combo box as Qt's own interface presents it (its drop-down
 // list, then its text; expandable; opened and closed by its action), but
 // named by its accessible name: on Linux Qt names a combo box by its text.
-// The text stays its value, and is given as the box's value text as well:
-// a screen reader that takes the value from a text child only where it says
-// it is single-line would otherwise read the name again (Qt has no such state
-// to give).
-class NamedComboBoxAccessible : public QAccessibleWidget
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    , public QAccessibleAttributesInterface
-#endif
-{
+// The text stays its value.
+class NamedComboBoxAccessible : public QAccessibleWidget {
 public:
     explicit NamedComboBoxAccessible(QComboBox* combo);
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    void* interface_cast(QAccessible::InterfaceType type) override;
-    QList<QAccessible::Attribute> attributeKeys() const override;
-    QVariant attributeValue(QAccessible::Attribute key) const override;
-#endif
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -104,6 +91,24 @@ public:
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// The text given as the box's value text as well: a screen reader that takes
+// the value from a text child only where it says it is single-line would
+// otherwise read the name again, and Qt has no such state to give. Object
+// attributes came with Qt 6.8.
+class ValueTextComboBoxAccessible : public NamedComboBoxAccessible, public QAccessibleAttributesInterface {
+public:
+    using NamedComboBoxAccessible::NamedComboBoxAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QList<QAccessible::Attribute> attributeKeys() const override;
+    QVariant attributeValue(QAccessible::Attribute key) const override;
+};
+using ComboBoxAccessible = ValueTextComboBoxAccessible;
+#else
+using ComboBoxAccessible = NamedComboBoxAccessible;
+#endif
 
 QPixmap picture(Picture which);
 
