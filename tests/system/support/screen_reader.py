@@ -21,10 +21,14 @@ def unavailable():
     """Why the screen reader cannot run here, or None."""
     if not shutil.which("orca"):
         return "no orca (scripts/install-deps.sh linux)"
-    # It refuses to start while another of the same user's runs, and would answer that one's bus.
-    others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True).stdout
-    if others.strip():
-        return f"another orca of this user runs (PID {others.split()[0]}); it allows one at a time"
+    # It refuses to start while another of the same user's runs (a process named orca).
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm") as comm:
+                if comm.read().strip() == "orca" and os.stat(f"/proc/{pid}").st_uid == os.getuid():
+                    return f"another orca of this user runs (PID {pid}); it allows one at a time"
+        except OSError:  # gone while it was read
+            pass
     return None
 
 
