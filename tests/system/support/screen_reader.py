@@ -26,7 +26,12 @@ def unavailable():
         try:
             with open(f"/proc/{pid}/comm") as comm:
                 if comm.read().strip() == "orca" and os.stat(f"/proc/{pid}").st_uid == os.getuid():
-                    return f"another orca of this user runs (PID {pid}); it allows one at a time"
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        args = cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
+                    with open(f"/proc/{pid}/stat") as stat:
+                        parent = stat.read().rsplit(")", 1)[1].split()[1]
+                    return (f"another orca of this user runs (PID {pid}, parent {parent}: {args}); it allows one at "
+                            "a time")
         except OSError:  # gone while it was read
             pass
     return None
