@@ -10,13 +10,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # qt6-base-private-dev: the test driver closes windows through Qt's platform interface, whose headers are private
 # dbus-daemon, dbus-session-bus-common, dbus-bin: the session bus of its own that each display gets
 # at-spi2-core, python3-pyatspi, libglib2.0-bin (gdbus): the AT-SPI tests, on buses of their own
+# orca: the screen reader whose words the AT-SPI tests check
 # python3-pytest, python3-pytest-xdist, python3-xlib: the system tests (tests/system), which read windows through Xlib
 # qt6ct: the Qt tests under a platform theme's black palette, as a user sets one
 linux=(cmake g++ make pkg-config qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-wayland libwayland-dev
     wayland-protocols plasma-wayland-protocols libgtest-dev
     libgmock-dev libbenchmark-dev libxcb1-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick desktop-file-utils
     dbus-daemon dbus-session-bus-common dbus-bin at-spi2-core python3-pyatspi libglib2.0-bin python3-pytest
-    python3-pytest-xdist python3-xlib qt6ct)
+    python3-pytest-xdist python3-xlib qt6ct orca)
 # xserver-xorg-core, xserver-xorg-video-dummy: an X server with two monitors that Wine sees (test-windows.sh)
 # xvfb, x11-utils, xdotool, openbox: the Windows tests on X11, with and without a window manager
 windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-xorg-video-dummy xvfb x11-utils xdotool

@@ -216,6 +216,27 @@ QString NamedComboBoxAccessible::text(QAccessible::Text t) const
     return QAccessibleWidget::text(t);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+void* ValueTextComboBoxAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::AttributesInterface)
+        return static_cast<QAccessibleAttributesInterface*>(this);
+    return NamedComboBoxAccessible::interface_cast(type);
+}
+
+QList<QAccessible::Attribute> ValueTextComboBoxAccessible::attributeKeys() const
+{
+    return {QAccessible::Attribute::Custom};
+}
+
+QVariant ValueTextComboBoxAccessible::attributeValue(QAccessible::Attribute key) const
+{
+    if (key != QAccessible::Attribute::Custom)
+        return {};
+    return QVariant::fromValue(QHash<QString, QString>{{QStringLiteral("valuetext"), text(QAccessible::Value)}});
+}
+#endif
+
 QAccessible::State NamedComboBoxAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();

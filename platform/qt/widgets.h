@@ -92,6 +92,24 @@ private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// The text given as the box's value text as well: a screen reader that takes
+// the value from a text child only where it says it is single-line would
+// otherwise read the name again, and Qt has no such state to give. Object
+// attributes came with Qt 6.8.
+class ValueTextComboBoxAccessible : public NamedComboBoxAccessible, public QAccessibleAttributesInterface {
+public:
+    using NamedComboBoxAccessible::NamedComboBoxAccessible;
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QList<QAccessible::Attribute> attributeKeys() const override;
+    QVariant attributeValue(QAccessible::Attribute key) const override;
+};
+using ComboBoxAccessible = ValueTextComboBoxAccessible;
+#else
+using ComboBoxAccessible = NamedComboBoxAccessible;
+#endif
+
 QPixmap picture(Picture which);
 
 }  // namespace platform::qt

@@ -550,7 +550,7 @@ TEST_F(QtBackend, ControlsWithoutACaptionAreNamedAndEachWindowIsOfItsKind)
     };
     const Named named[] = {
         {main_window, "List1", QAccessible::List, "Contacts"},
-        {main_window, "Picture1", QAccessible::Pane, "Video"},
+        {main_window, "Picture1", QAccessible::Canvas, "Video"},
         {main_window, "Combo1", QAccessible::ComboBox, "Conference server"},
         {about_box, "picIcon", QAccessible::Graphic, "Talvane"},
     };
@@ -574,11 +574,23 @@ TEST_F(QtBackend, ServerBoxKeepsItsNameAndHasItsTextAsValue)
     ASSERT_NE(combo, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(combo);
     ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Value), "Server");
+    // On Qt 6.8 and later also as its value text attribute, which a screen
+    // reader takes before a text field that does not say it is single-line.
+    const auto expect_value = [accessible](const QString& text) {
+        EXPECT_EQ(accessible->text(QAccessible::Value), text);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QAccessibleAttributesInterface* attributes = accessible->attributesInterface();
+        ASSERT_NE(attributes, nullptr);
+        EXPECT_TRUE(attributes->attributeKeys().contains(QAccessible::Attribute::Custom));
+        const auto custom = attributes->attributeValue(QAccessible::Attribute::Custom).value<QHash<QString, QString>>();
+        EXPECT_EQ(custom.value("valuetext", "(none)"), text);
+#endif
+    };
+    expect_value("Server");
     combo->setCurrentIndex(1);
-    EXPECT_EQ(accessible->text(QAccessible::Value), "conference2.example.org");
+    expect_value("conference2.example.org");
     combo->setEditText("typed");
-    EXPECT_EQ(accessible->text(QAccessible::Value), "typed");
+    expect_value("typed");
     EXPECT_EQ(accessible->text(QAccessible::Name), "Conference server");
     // Its drop-down list with both presets, then its text.
     ASSERT_EQ(accessible->childCount(), 2);

@@ -24,7 +24,8 @@ MAIN_CONTROLS = [
     ("push button", "Dial", ENABLED),
     ("push button", "Hang Up", DISABLED),
     ("push button", "Add To Friends", ENABLED),
-    ("panel", "Video", ENABLED),
+    # An empty area to draw in: a screen reader says nothing of a focused panel but its name.
+    ("canvas", "Video", ENABLED),
     ("push button", "Connect", ENABLED),
     ("push button", "Disconnect", DISABLED),
     ("push button", "Listen", ENABLED),
@@ -106,19 +107,29 @@ def test_shift_tab_back_into_the_list_announces_its_item(program):
     assert list_focus(listbox) == ([LIST_ITEM], [])
 
 
+def qt_at_least(app, major, minor):
+    return tuple(int(n) for n in app["toolkit_version"].split(".")[:2]) >= (major, minor)
+
+
 def test_the_server_box_keeps_its_name_when_its_text_changes(program):
-    # The text is the combo box's value, not its name.
+    # The text is the combo box's value, not its name: in its editable text field, and, where Qt can give object
+    # attributes (6.8), as its value text too, which a screen reader takes before a text field that does not say
+    # it is single-line (Qt's never says so).
     def server_box(app):
         combo = client_area(window(app, MAIN))["children"][11]
         edit = next((c for c in combo["children"] if c["role"] == "text"), None)
-        return combo["name"], edit and edit["text"]
+        return (combo["name"], edit and edit["text"], edit and "editable" in edit["states"],
+                combo["attributes"].get("valuetext"))
 
-    assert server_box(program.app()) == ("Conference server", "Server")
+    app = program.app()
+    value_text = qt_at_least(app, 6, 8)
+    assert server_box(app) == ("Conference server", "Server", True, "Server" if value_text else None)
     program.key(*["Tab"] * 9)
     assert program.focus_is("combo box 'Conference server'"), program.focus()
     program.key("Down")
     assert program.wait(lambda app: server_box(app)[1] != "Server")
-    assert server_box(program.app()) == ("Conference server", "conference1.example.net")
+    host = "conference1.example.net"
+    assert server_box(program.app()) == ("Conference server", host, True, host if value_text else None)
 
 
 def test_a_message_box_as_met(program):

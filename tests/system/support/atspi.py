@@ -115,8 +115,8 @@ class Reader:
 
     def application(self, pid):
         """The tree of accessibles of the program with that PID (None while it is not on the bus): each node a
-        dict of role, name, states (a set), children, and text (of a text field) or bindings (of a button's
-        Press action) where it has them."""
+        dict of role, name, states (a set), children, and text (of a text field), bindings (of a button's
+        Press action), attributes (of a combo box) or toolkit_version (of the application) where it has them."""
         tree = self._ask(op="application", pid=pid)
         if tree is None:
             return None
@@ -177,6 +177,10 @@ def _serve():
                     "states": sorted(pyatspi.stateToString(s) for s in accessible.getState().getStates())}
             if item["role"] == "text":
                 item["text"] = accessible.queryText().getText(0, -1)
+            if item["role"] == "combo box":
+                item["attributes"] = dict(a.split(":", 1) for a in accessible.getAttributes() if ":" in a)
+            if item["role"] == "application":
+                item["toolkit_version"] = accessible.get_toolkit_version()
             if item["role"] == "push button":
                 action = accessible.queryAction()
                 item["bindings"] = [action.getKeyBinding(i) for i in range(action.nActions)
