@@ -71,7 +71,8 @@ class Desktop:
 
     def start_active_program(self, program):
         """The program with its main window active, as after a start from a menu: the program asks for that
-        itself (_NET_ACTIVE_WINDOW where a window manager runs, the X focus where none does). KWin's focus stealing
+        itself (_NET_ACTIVE_WINDOW where a window manager runs, the X focus where none does), whatever the window
+        manager does with a new window of its own accord. KWin's focus stealing
         prevention may refuse a program's request that came with no user's click before it: there, and only where
         the program was seen to ask, the user activates the window from the task bar, and the test says so."""
         spy = ActivationSpy(self.display)
@@ -84,6 +85,10 @@ class Desktop:
                     f"{main:#x}: the program did not give it the keyboard"
                 return started
             if started.wait_until_active(main, 10):
+                # Not only the window manager's own choice for a new window: the program brings it to the front.
+                assert wait_until(lambda: 1 in spy.requests(main), 5), \
+                    f"the program never asked for its main window's activation (_NET_ACTIVE_WINDOW from an " \
+                    f"application); {self.wm_name} activated it of its own accord"
                 return started
             asked = spy.requests(main)
             detail = (f"main window {main:#x} not active after 10 s under {self.wm_name} (active "
