@@ -72,9 +72,9 @@ class Desktop:
     def start_active_program(self, program):
         """The program with its main window active, as after a start from a menu: the program asks for that
         itself (_NET_ACTIVE_WINDOW where a window manager runs, the X focus where none does), whatever the window
-        manager does with a new window of its own accord. KWin's focus stealing
-        prevention may refuse a program's request that came with no user's click before it: there, and only where
-        the program was seen to ask, the user activates the window from the task bar, and the test says so."""
+        manager does with a new window of its own accord. KWin's focus stealing prevention may refuse a program's
+        request that came with no user's click before it: there, and only where the program was seen to ask, the
+        user activates the window from the task bar, and the test says so."""
         spy = ActivationSpy(self.display)
         try:
             started = self.start_program(program)
