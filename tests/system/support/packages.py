@@ -68,9 +68,16 @@ def apt_lock():
     """Held while a test runs apt-get, or a script of the project that may (install-deps.sh): apt takes its own
     lock only for a moment, and dpkg's state read between two of its steps is not the machine's. One lock for the
     machine, which every checkout's tests share: the packages they install and remove are the machine's."""
-    with open(APT_LOCK, "a") as lock:
+    # Opened to read, and made only where missing: whoever made it, every user may take it.
+    try:
+        lock = os.open(APT_LOCK, os.O_RDONLY)
+    except FileNotFoundError:
+        lock = os.open(APT_LOCK, os.O_RDONLY | os.O_CREAT, 0o644)
+    try:
         fcntl.flock(lock, fcntl.LOCK_EX)
         yield
+    finally:
+        os.close(lock)
 
 
 def run_script(script, *args, env=None, check=True):
