@@ -87,8 +87,27 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Another apt on the machine (an upgrade, another checkout's install) holds its locks a while: wait for them.
-apt=(apt-get -o DPkg::Lock::Timeout=900)
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -q
+lock_wait=900
+apt=(apt-get -o DPkg::Lock::Timeout=$lock_wait)
+# apt-get update waits for no lock (the timeout is dpkg's): while another apt holds the package lists' lock, it runs
+# again, saying so, for as long as an install would wait.
+update() {
+    local waited=0 out
+    while true; do
+        if out=$("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -q 2>&1); then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        printf '%s\n' "$out"
+        if ! grep -q "Could not get lock /var/lib/apt/lists/lock" <<<"$out" || [ "$waited" -ge "$lock_wait" ]; then
+            return 1
+        fi
+        echo "install-deps: another apt holds the package lists' lock; waiting for it"
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+update
 alone=()
 with_recommends=()
 for package in "${missing[@]}"; do
