@@ -66,9 +66,12 @@ case "${1:-linux}" in
         ;;
 esac
 
+# Installed, also while its triggers wait for another package's run of them (an apt beside this one may be at that
+# step). A package left unpacked or half-configured is missing: apt-get install configures it.
 missing=()
 for package in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null |
+            grep -Eq '^install ok (installed|triggers-pending|triggers-awaited)$'; then
         missing+=("$package")
     fi
 done
@@ -85,15 +88,36 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# Another apt on the machine (an upgrade, another checkout's install) holds its locks a while: wait for them.
+lock_wait=900
+apt=(apt-get -o DPkg::Lock::Timeout=$lock_wait)
+# apt-get update waits for no lock (the timeout is dpkg's): while another apt holds the package lists' lock, it runs
+# again, saying so, for as long as an install would wait.
+update() {
+    local waited=0 out
+    while true; do
+        if out=$("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" update -q 2>&1); then
+            printf '%s\n' "$out"
+            return 0
+        fi
+        printf '%s\n' "$out"
+        if ! grep -q "Could not get lock /var/lib/apt/lists/lock" <<<"$out" || [ "$waited" -ge "$lock_wait" ]; then
+            return 1
+        fi
+        echo "install-deps: another apt holds the package lists' lock; waiting for it"
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+update
 alone=()
 with_recommends=()
 for package in "${missing[@]}"; do
     if [[ " ${packaging_alone[*]} " == *" $package "* ]]; then alone+=("$package"); else with_recommends+=("$package"); fi
 done
 if [ ${#with_recommends[@]} -gt 0 ]; then
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${with_recommends[@]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -q "${with_recommends[@]}"
 fi
 if [ ${#alone[@]} -gt 0 ]; then
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${alone[@]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -q --no-install-recommends "${alone[@]}"
 fi

@@ -28,10 +28,15 @@ ctest --preset sanitize -E '^install_under_any_prefix$' || status=1
 # Qt before 6.5 (Debian 12) at times aborts in its Wayland event thread, where libwayland finds a proxy of Qt's
 # own queue let go of once more than it was held: about one run of ui_tests in four, as often with the program's
 # Wayland code of before as now. That thread runs none of the program's code. There, and only for that abort, the
-# test program runs once more; a second failure of any kind fails.
+# test program runs once more, and only where no test had failed before it: a second failure of any kind fails.
 toolkit_abort() {
     dpkg --compare-versions "$(pkg-config --modversion Qt6Core)" lt 6.5 &&
         grep -q "wl_proxy_unref: Assertion" "$1" && grep -q "^Thread T[0-9]* (WaylandEventThr)" "$1"
+}
+
+# A test that failed, or an assertion of one that failed, in the log before the abort: GoogleTest flushes each.
+failed_before_abort() {
+    awk '/wl_proxy_unref: Assertion/ { exit } /^\[  FAILED  \]|: Failure$/ { failed = 1; exit } END { exit !failed }' "$1"
 }
 
 # The slow unwinder: libwayland-client has no frame pointers, and what Qt's Wayland plugin keeps is told from what
@@ -48,7 +53,12 @@ run_on_weston() {
     on_weston "$test" >"$log" 2>&1 || rc=$?
     cat "$log"
     if [ "$rc" -ne 0 ] && toolkit_abort "$log"; then
-        echo "test-sanitizers: $test met Qt $(pkg-config --modversion Qt6Core)'s abort in its own Wayland event thread; once more"
+        if failed_before_abort "$log"; then
+            echo "test-sanitizers: $test met Qt $(pkg-config --modversion Qt6Core)'s abort in its own Wayland event thread, after a test had failed: no second run"
+            rm -f "$log"
+            return "$rc"
+        fi
+        echo "test-sanitizers: $test met Qt $(pkg-config --modversion Qt6Core)'s abort in its own Wayland event thread, no test failed before it; once more"
         rc=0
         on_weston "$test" || rc=$?
     fi

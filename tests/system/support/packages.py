@@ -7,6 +7,7 @@ import os
 import pathlib
 import re
 import subprocess
+import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[3]
 
@@ -57,14 +58,26 @@ def field(package, name):
     return run("dpkg-query", "-W", f"-f=${{{name}}}", package).stdout
 
 
+# /run/lock is open to all, sticky, as /tmp is; the lock is never removed, so every run finds the same one.
+APT_LOCK = pathlib.Path("/run/lock" if os.access("/run/lock", os.W_OK) else tempfile.gettempdir()) \
+    / "talvane-tests-apt.lock"
+
+
 @contextlib.contextmanager
 def apt_lock():
     """Held while a test runs apt-get, or a script of the project that may (install-deps.sh): apt takes its own
-    lock only for a moment, and dpkg's state read between two of its steps is not the machine's."""
-    (ROOT / "build").mkdir(exist_ok=True)
-    with open(ROOT / "build" / ".apt.lock", "a") as lock:
+    lock only for a moment, and dpkg's state read between two of its steps is not the machine's. One lock for the
+    machine, which every checkout's tests share: the packages they install and remove are the machine's."""
+    # Opened to read, and made only where missing: whoever made it, every user may take it.
+    try:
+        lock = os.open(APT_LOCK, os.O_RDONLY)
+    except FileNotFoundError:
+        lock = os.open(APT_LOCK, os.O_RDONLY | os.O_CREAT, 0o644)
+    try:
         fcntl.flock(lock, fcntl.LOCK_EX)
         yield
+    finally:
+        os.close(lock)
 
 
 def run_script(script, *args, env=None, check=True):

@@ -4,6 +4,7 @@ protocol log."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -329,6 +330,55 @@ class Program:
         self.process.stop()
 
 
+class PlainClient:
+    """A plain Wayland client of the compositor's (weston-eventdemo), none of the program's code in it: what the
+    compositor's seat does to a window without the program, told by its protocol log."""
+
+    COMMAND = "weston-eventdemo"
+
+    def __init__(self, compositor):
+        self.log_path = f"{compositor.folder}/plain-client-{len(os.listdir(compositor.folder))}.log"
+        self.process = Background([self.COMMAND, "--title=plain client"], self.log_path,
+                                  env=dict(compositor.env, WAYLAND_DEBUG="client"))
+        self.log = WaylandLog(self.log_path)
+
+    @classmethod
+    def unavailable(cls):
+        return None if shutil.which(cls.COMMAND) else f"no {cls.COMMAND} (package weston) to tell the seat by"
+
+    def wait_keyboard(self, timeout=10):
+        """Waits for the compositor to give it the keyboard; fails the test where it never does."""
+        entered = wait_until(lambda: not self.process.running() or self.keyboard() == "enter", timeout)
+        assert self.process.running(), f"{self.COMMAND} ended:\n{self.log.text()[-2000:]}"
+        assert entered, f"the compositor gave {self.COMMAND} no keyboard in {timeout} s"
+
+    def keyboard(self, start=0):
+        """"enter" or "leave", the last that its keyboard got after line start; None where neither came."""
+        kinds = [m[1] for m in map(re.compile(r"\bwl_keyboard@\d+\.(enter|leave)\(").search,
+                                   self.log.lines(start)) if m and not m[0].startswith("->")]
+        return kinds[-1] if kinds else None
+
+    def presses(self, start=0):
+        """(key, modifiers held) for each key pressed after line start, keys as Linux input codes, the modifiers
+        as the keymap's mask (Alt is Mod1, 8)."""
+        held, pressed = 0, []
+        for line in self.log.lines(start):
+            m = re.search(r"wl_keyboard@\d+\.modifiers\(\d+, (\d+), (\d+), \d+, \d+\)", line)
+            if m:
+                held = int(m[1]) | int(m[2])
+            m = re.search(r"wl_keyboard@\d+\.key\(\d+, \d+, (\d+), 1\)", line)
+            if m:
+                pressed.append((int(m[1]), held))
+        return pressed
+
+    def stop(self):
+        self.process.stop()
+
+
+KEY_H = 35  # Linux input code
+MOD_ALT = 8
+
+
 class Seat:
     """The keys and the pointer of a compositor that takes them, with what it tells of the program's windows.
     Points are in logical pixels of the screen."""
@@ -424,6 +474,37 @@ class MutterSeat(Seat):
         start = self.log.mark()
         self.key("Super_L+h")
         return self.focus_went_to(MAIN_TITLE, start)
+
+    def why_no_minimise_here(self):
+        """Why mutter here minimises no window at Super+H, shown by a plain client in the same session; None
+        where it minimised that one (then a window that stayed is the program's doing)."""
+        return self._plain_client_says("Super_L+h", lambda client, start: client.keyboard(start) == "leave",
+                                       "mutter here minimised no plain client at Super+H either (it kept the "
+                                       "keyboard)")
+
+    def why_no_chord_at_once_here(self):
+        """Why mutter's seat here gives no window Alt+H pressed and released at once, shown by a plain client in the
+        same session; None where the client got H with Alt held."""
+        def got(client, start):
+            return any(key == KEY_H and held & MOD_ALT for key, held in client.presses(start))
+
+        return self._plain_client_says(
+            "Alt_L+h", got,
+            "mutter's seat here gave a plain client no Alt+H for Alt and H pressed and released at once either",
+            apart=0)
+
+    def _plain_client_says(self, keys, got, why, apart=0.02):
+        unavailable = PlainClient.unavailable()
+        if unavailable:
+            return unavailable
+        client = PlainClient(self.compositor)
+        try:
+            client.wait_keyboard()
+            start = client.log.mark()
+            self.remote.key(keys, apart=apart)
+            return None if wait_until(lambda: got(client, start), 5) else why
+        finally:
+            client.stop()
 
     def forward(self, title, start):
         """Why the window did not come forward after line start, or None: the keyboard went to it."""

@@ -100,8 +100,13 @@ class Screen:
         return wid
 
     def focus(self):
-        """The window that has the X keyboard focus."""
-        return self.x.get_input_focus().focus.id
+        """The window that has the X keyboard focus: its id, or X.PointerRoot (1) or X.NONE (0)."""
+        focus = self.x.get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
+
+    def focus_name(self):
+        """Where the X keyboard focus is, in words, for a failure's message."""
+        return {X.NONE: "None", X.PointerRoot: "PointerRoot"}.get(self.focus(), f"{self.focus():#x}")
 
     def focus_within(self, wid):
         """Whether the X keyboard focus is on window wid or a window inside it."""

@@ -6,10 +6,10 @@ import re
 import subprocess
 
 import pytest
-from Xlib import X
+from Xlib import X, XK
 
 from . import display as displays
-from . import window_managers
+from . import second_try, window_managers
 from .procs import Background, wait_until
 from .x11 import Screen, xdotool
 
@@ -20,6 +20,13 @@ ABOUT_TITLE = r"^About Talvane 5\.01$"
 WINDOW_MANAGERS = ["none", "panel", "openbox", "xfwm4", "mutter", "kwin", "kwin-xwayland"]
 MANAGED = [wm for wm in WINDOW_MANAGERS if wm not in ("none", "panel")]
 SCALES = [1, 2]
+
+# Where a second try is kept, each for the cause seen there. The X server delivers a key that XTest types with Alt
+# held without the Alt: KWin's Xwayland, under load.
+DROPS_ALT = {"kwin-xwayland"}
+# The window manager refuses a program's own request for the keyboard where no user's click came before it: KWin's
+# focus stealing prevention.
+REFUSES_ACTIVATION = {"kwin", "kwin-xwayland"}
 
 
 def cases(wms):
@@ -63,16 +70,39 @@ class Desktop:
         return started
 
     def start_active_program(self, program):
-        """The program with its main window active, as after a start from a menu. A window manager may keep a
-        new window from the keyboard when it had no user's click (KWin's focus stealing prevention): then the
-        user clicks it."""
-        started = self.start_program(program)
-        if not started.wait_until_active(started.main, 5):
-            started.xdotool("windowactivate", "--sync", started.main)
-            assert started.wait_until_active(started.main), \
-                f"main window {started.main:#x} not active (active {self.screen.active():#x}, focus " \
-                f"{self.screen.focus():#x})"
-        return started
+        """The program with its main window active, as after a start from a menu: the program asks for that
+        itself (_NET_ACTIVE_WINDOW where a window manager runs, the X focus where none does), whatever the window
+        manager does with a new window of its own accord. KWin's focus stealing prevention may refuse a program's
+        request that came with no user's click before it: there, and only where the program was seen to ask, the
+        user activates the window from the task bar, and the test says so."""
+        spy = ActivationSpy(self.display)
+        try:
+            started = self.start_program(program)
+            main = started.main
+            if not self.managed:
+                assert wait_until(lambda: self.screen.focus_within(main), 10), \
+                    f"no window manager, and the X focus is on {self.screen.focus_name()}, not in the main window " \
+                    f"{main:#x}: the program did not give it the keyboard"
+                return started
+            if started.wait_until_active(main, 10):
+                # Not only the window manager's own choice for a new window: the program brings it to the front.
+                assert wait_until(lambda: 1 in spy.requests(main), 5), \
+                    f"the program never asked for its main window's activation (_NET_ACTIVE_WINDOW from an " \
+                    f"application); {self.wm_name} activated it of its own accord"
+                return started
+            asked = spy.requests(main)
+            detail = (f"main window {main:#x} not active after 10 s under {self.wm_name} (active "
+                      f"{self.screen.active():#x}, focus {self.screen.focus_name()}); the program asked for its "
+                      f"activation {len(asked)} times")
+            assert asked, detail
+            assert self.wm_name in REFUSES_ACTIVATION, detail
+            second_try.report(f"{self.wm_name} left the main window inactive though the program asked for it "
+                              f"{len(asked)} times: activated as from the task bar")
+            started.xdotool("windowactivate", "--sync", main)
+            assert started.wait_until_active(main), detail + "; and once more as from the task bar"
+            return started
+        finally:
+            spy.close()
 
     def framed(self, wid, timeout=10):
         """Window wid's outer frame once the window manager has framed it (it says so by _NET_FRAME_EXTENTS,
@@ -96,6 +126,29 @@ class Desktop:
             self.display.stop()
         if own_wm:
             self.wm.remove()
+
+
+class ActivationSpy:
+    """Sees the requests for a window's activation that clients send to the root window (_NET_ACTIVE_WINDOW), as
+    the window manager gets them."""
+
+    def __init__(self, display):
+        self.screen = Screen(display)
+        self.atom = self.screen.atom("_NET_ACTIVE_WINDOW")
+        self.screen.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
+        self.screen.x.sync()
+        self.seen = []
+
+    def requests(self, wid):
+        """The requests seen so far for window wid's activation: their source (1 a program, 2 a pager)."""
+        while self.screen.x.pending_events():
+            event = self.screen.x.next_event()
+            if event.type == X.ClientMessage and event.client_type == self.atom:
+                self.seen.append((event.window.id, event.data[1][0]))
+        return [source for window, source in self.seen if window == wid]
+
+    def close(self):
+        self.screen.close()
 
 
 class Program:
@@ -132,16 +185,18 @@ class Program:
         box, once it is viewable."""
         if not self.alt_key_until(self.menu_open, 10, "h"):
             raise AssertionError(f"Alt+H opened no Help menu (active {self.screen.active():#x}, focus "
-                                 f"{self.screen.focus():#x}; {self.typed})")
+                                 f"{self.screen.focus_name()}; {self.typed})")
         self.xdotool("key", "b")
         return self.screen.wait_for_window(self.process, ABOUT_TITLE, 10)
 
     def alt_key_until(self, done, timeout, key):
         """Types Alt+key in the window that has the keyboard and waits for done(); whether it came. Typed once
-        more only where the window got the key without Alt held: under load KWin's Xwayland at times drops the
-        modifier of a key that XTest types, and then the program was never asked."""
+        more only where the window was seen to get the key without Alt held, under the window manager where the X
+        server was seen to do that (KWin's Xwayland, under load, drops the modifier of a key that XTest types):
+        then the program was never asked. self.typed says what the window got, for a failure's message."""
         watcher = Screen(self.desktop.display)
         try:
+            keycode = watcher.x.keysym_to_keycode(XK.string_to_keysym(key))
             focus = watcher.x.get_input_focus().focus
             watched = hasattr(focus, "change_attributes")  # not PointerRoot or None
             if watched:
@@ -150,16 +205,27 @@ class Program:
             self.xdotool("key", "--clearmodifiers", f"alt+{key}")
             if wait_until(done, timeout):
                 return True
-            with_alt = not watched
+            with_alt = []  # for each press of the key the focused window got: whether Alt was held
             while watcher.x.pending_events():
                 event = watcher.x.next_event()
-                with_alt |= event.type == X.KeyPress and bool(event.state & X.Mod1Mask)
-            self.typed = ("typed once: the keyboard's focus was no window to watch" if not watched else
-                          "the window got it with Alt held" if with_alt else "typed twice")
-            if with_alt:
-                return False
-            self.xdotool("key", "--clearmodifiers", f"alt+{key}")
-            return bool(wait_until(done, timeout))
+                if event.type == X.KeyPress and event.detail == keycode:
+                    with_alt.append(bool(event.state & X.Mod1Mask))
+            wm = self.desktop.wm_name
+            if not watched:
+                self.typed = f"typed once; the keyboard's focus was {watcher.focus_name()}, no window to watch"
+            elif not with_alt:
+                self.typed = f"typed once; the focused window {focus.id:#x} got no {key}"
+            elif any(with_alt):
+                self.typed = "typed once; the window got it with Alt held"
+            elif wm not in DROPS_ALT:
+                self.typed = f"typed once; the window got it without Alt held, which {wm} was never seen to do"
+            else:
+                second_try.report(f"Alt+{key} typed once more: under {wm} the focused window got {key} without Alt "
+                                  "held")
+                self.typed = "typed twice; the window got the first without Alt held"
+                self.xdotool("key", "--clearmodifiers", f"alt+{key}")
+                return bool(wait_until(done, timeout))
+            return False
         finally:
             watcher.close()
 

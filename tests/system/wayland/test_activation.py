@@ -57,8 +57,15 @@ def test_about_by_keys_brings_the_box_open_behind_forward(program, seat):
 def test_about_by_keys_brings_the_minimised_box_back(compositor, program, seat):
     seat.help_about_by_keys()
     program.window(ABOUT_TITLE)
+    start = program.log.mark()
     if not seat.minimise_about():
-        pytest.skip(f"{compositor.kind} did not minimise the About box at its own key here")
+        went = program.log.focus(start)[-1:]
+        why = seat.why_no_minimise_here()
+        if why:
+            pytest.skip(why)
+        raise AssertionError(f"{compositor.kind} minimised a plain client at Super+H, and the About box stayed: the "
+                             f"keyboard went to {f'wl_surface@{went[0]}' if went else 'nothing'}, the main window's "
+                             f"is wl_surface@{program.window(MAIN_TITLE).surface}")
     start = program.log.mark()
     seat.help_about_by_keys()
     why = seat.forward(ABOUT_TITLE, start)
@@ -96,8 +103,11 @@ def test_about_typed_at_once_leaves_the_program_running(compositor, program, sea
     start = program.log.mark()
     seat.remote.key("Alt_L+h", apart=0)
     if not seat.popup_after(start):
-        # mutter 48 (its seat, not the program: Alt+H typed as a hand does opens the menu in the other tests).
-        pytest.skip(f"{compositor.kind} here opens no menu for Alt and H pressed and released at once")
+        why = seat.why_no_chord_at_once_here()
+        if why:
+            pytest.skip(why)  # mutter 48's seat
+        raise AssertionError("Alt and H pressed and released at once opened no menu, where a plain client got them "
+                             "as Alt+H")
     seat.remote.key("b", apart=0)
     program.window(ABOUT_TITLE)
     # An error the compositor sends back ends the program a moment after the request.
