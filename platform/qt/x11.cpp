@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
 
 #include "platform/qt/x11_placement.h"
@@ -422,6 +423,16 @@ void fix_size(QWidget& window)
         if (handle->windowStates() & unwanted)
             handle->setWindowStates(handle->windowStates() & ~unwanted);
     });
+}
+
+void refit(QWidget& window)
+{
+    QWindow* handle = connection() ? window.windowHandle() : nullptr;
+    if (!handle || !handle->handle() || window.minimumSize() != window.maximumSize())
+        return;
+    // Qt writes the limits as the fixed size is set, and not when the scale changes.
+    handle->handle()->propagateSizeHints();
+    handle->resize(window.minimumSize());
 }
 
 void skip_taskbar(QWidget& window)

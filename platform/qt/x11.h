@@ -29,6 +29,10 @@ void show(QWidget& window);
 // window manager puts it there all the same.
 void fix_size(QWidget& window);
 
+// After a change of the screen's scale under `window` of a fixed size: its
+// size limits in the new screen's pixels, and the window at its size there.
+void refit(QWidget& window);
+
 // Keeps the created but unmapped `window` out of the task bar and the pager
 // without making it transient for another window, which would keep it above
 // the others for good.
