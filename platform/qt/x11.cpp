@@ -17,11 +17,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 #include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
 
+#include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
 
 namespace platform::qt::x11 {
@@ -375,6 +377,27 @@ Centring* centring_of(QWindow& window)
 bool active()
 {
     return connection() != nullptr;
+}
+
+int server_dpi()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return 0;
+    }
+    int dpi = 96;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+    if (const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+        reply && reply->format == 8) {
+        const auto* begin = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        dpi =
+            resource_dpi(std::string_view(begin, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+    }
+    xcb_disconnect(c);
+    return dpi;
 }
 
 void centre_when_shown(QWidget& window)

@@ -11,6 +11,11 @@ namespace platform::qt::x11 {
 // The program runs on an X server.
 bool active();
 
+// Before Qt starts: the DPI that the X server DISPLAY names gives its
+// programs (its Xft.dpi resource, as Qt reads it; 96 without one), or 0
+// where no server answers, and Qt is to fall back to Wayland.
+int server_dpi();
+
 // From now on, each time `window` is shown, moves it just before it is mapped
 // so that its outer frame, title bar included, is centred in device pixels on
 // the work area of the monitor the user works on: the one holding most of the
