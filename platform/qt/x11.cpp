@@ -258,7 +258,7 @@ Area work_area(xcb_connection_t* c, const QWindow& window, const Desktop& deskto
     // X coordinates are 16 bits; anything beyond is nonsense, kept from overflowing.
     auto item = [&](int i) { return static_cast<int>(std::min<std::uint32_t>(area[i], 65535)); };
     const Area work{item(0), item(1), item(2), item(3)};
-    return monitor_work_area(monitors[chosen], monitors, work);
+    return monitor_work_area(monitors[chosen], work);
 }
 
 // Moves `window`, created but not mapped, so that its outer frame will be

@@ -313,11 +313,18 @@ TEST(X11Placement, AMonitorsWorkAreaIsItsPartOfTheOneTheWindowManagerGives)
         {"a panel on the only monitor in it", two_monitors, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
         {"a panel on the other monitor", two_monitors, 1, {0, 101, 1280, 899}, {1280, 0, 1280, 1024}},
         {"a panel on one monitor", {{0, 0, 1280, 1024}}, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
-        {"larger than the only monitor", {{0, 0, 1280, 1024}}, 0, {0, 30, 2560, 2048}, {0, 30, 1280, 994}},
+        // Past the edge of the only monitor it covers: in other units than
+        // the monitors', and nothing of it can be trusted.
+        {"larger than the only monitor", {{0, 0, 1280, 1024}}, 0, {0, 30, 2560, 2048}, {0, 0, 1280, 1024}},
+        {"past its right edge", {{0, 0, 1280, 1024}}, 0, {100, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        {"past its top edge", {{0, 100, 1280, 1024}}, 0, {0, 50, 1280, 974}, {0, 100, 1280, 1024}},
+        // Inside it, as any panel leaves it; of no size, nothing.
+        {"a panel at the right", two_monitors, 1, {1280, 0, 1200, 1024}, {1280, 0, 1200, 1024}},
+        {"empty", two_monitors, 0, {0, 0, 0, 0}, {0, 0, 1280, 1024}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Area got = monitor_work_area(c.monitors[c.monitor], c.monitors, c.work);
+        const Area got = monitor_work_area(c.monitors[c.monitor], c.work);
         EXPECT_EQ(got.x, c.expected.x);
         EXPECT_EQ(got.y, c.expected.y);
         EXPECT_EQ(got.width, c.expected.width);
