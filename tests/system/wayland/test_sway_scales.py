@@ -88,8 +88,10 @@ def test_both_windows_exact_on_each_output(sway, linux_build, root):
     try:
         assert wait_until(lambda: set(sway.windows(program.pid)) == {MAIN, ABOUT}, 20), \
             f"windows {sway.windows(program.pid)}:\n{program.log()}"
-        # Each window alone on an output, then each on the other one.
-        for main_on, about_on in (("HEADLESS-1", "HEADLESS-2"), ("HEADLESS-2", "HEADLESS-1")):
+        # Each window alone on an output, then each on the other one, and back: the fixed size holds after
+        # every change of scale.
+        for main_on, about_on in (("HEADLESS-1", "HEADLESS-2"), ("HEADLESS-2", "HEADLESS-1"),
+                                  ("HEADLESS-1", "HEADLESS-2")):
             for title, output in ((MAIN, main_on), (ABOUT, about_on)):
                 sway.message(f'[pid={program.pid} title="^{re.escape(title)}$"] move container to output {output}')
             assert wait_until(lambda: sway.windows(program.pid)[MAIN][0] == main_on
