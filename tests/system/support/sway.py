@@ -48,7 +48,7 @@ class Sway:
             out.write(f"output HEADLESS-1 mode {width}x{height} position 0 0 scale 1\n"
                       f"output HEADLESS-2 mode {width}x{height} position {width} 0 scale {scale}\n"
                       "default_border none\ndefault_floating_border none\n"
-                      "focus_on_window_activation none\n")
+                      "focus_on_window_activation none\nxwayland disable\n")
         env = displays._env_without_desktop()
         env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS="2",
                    WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
@@ -110,9 +110,13 @@ class Sway:
     def screenshot(self, output, path):
         """The output's image in its own pixels, as RGB rows: (width, height, bytes)."""
         subprocess.run(["grim", "-o", output, path], env=self.env, check=True, capture_output=True)
-        size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+        # ImageMagick 7 (Debian 13) names its tools through `magick`; 6 (Debian 12) has them on their own.
+        magick = ["magick"] if shutil.which("magick") else []
+        size = subprocess.run([*magick, "identify", "-format", "%w %h", path], capture_output=True, text=True,
+                              check=True)
         width, height = (int(n) for n in size.stdout.split())
-        pixels = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+        pixels = subprocess.run([*magick, "convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                                check=True).stdout
         return width, height, pixels
 
     def stop(self):
