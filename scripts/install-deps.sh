@@ -24,7 +24,8 @@ windows=(g++-mingw-w64-x86-64 wine wine64 fonts-wine xserver-xorg-core xserver-x
     openbox)
 # The unversioned names follow each release's default clang (14 on Debian 12, 19 on 13).
 sanitizers=(clang libclang-rt-dev)
-desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston xvfb xdotool python3-dbus)
+# sway, grim: two Wayland outputs of different scale, and the compositor's image of each
+desktops=(openbox xfwm4 mutter kwin-x11 kwin-wayland kwin-style-breeze weston sway grim xvfb xdotool python3-dbus)
 packaging=(dpkg-dev fakeroot file lintian appstream wixl msitools diffoscope-minimal)
 # piuparts, autopkgtest: the package checked in a clean root and as an installed package's own tests. Without their
 # Recommends: piuparts' would bring adequate, whose apt hook runs in every root made on the machine and breaks them.

@@ -5,6 +5,9 @@
 // Wayland where there is none, and always what the user sets.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace platform::qt {
@@ -35,6 +38,52 @@ constexpr bool scale_in_layout(const char* qt_qpa_platform, const char* display,
     const std::string_view chosen =
         qt_qpa_platform && *qt_qpa_platform ? std::string_view(qt_qpa_platform) : platform_for(nullptr, display);
     return !chosen.starts_with("wayland");
+}
+
+// The DPI an X server's resources (its RESOURCE_MANAGER text) give its
+// programs: Xft.dpi, a whole number after blanks, as Qt reads it; 96 where
+// they give none.
+constexpr int resource_dpi(std::string_view resources)
+{
+    constexpr std::string_view name = "Xft.dpi:";
+    int dpi = 96;
+    while (!resources.empty()) {
+        const std::size_t end = std::min(resources.find('\n'), resources.size());
+        std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(std::min(end + 1, resources.size()));
+        if (!line.starts_with(name))
+            continue;
+        line.remove_prefix(name.size());
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (line.empty() || line.size() > 5 || line.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        int value = 0;
+        for (char digit : line)
+            value = value * 10 + (digit - '0');
+        if (value > 0)
+            dpi = value;
+    }
+    return dpi;
+}
+
+// The DPI to lay out at where the user asks Qt for the scale `factor` (the
+// text of QT_SCALE_FACTOR) on a screen of `base` DPI, and the program lays out
+// itself: Qt's scaling places widgets in whole pixels of 96 DPI, which at a
+// factor that is not whole are no whole pixels of the screen (at 1.5 a button
+// of 23 pixels at 96 DPI can be 34 or 36 pixels high, never the 35 its twips
+// give), so such a factor is taken into the layout as a higher DPI. 0 where
+// Qt is to scale: a whole factor, which it scales exactly, or no number Qt
+// would take as a factor.
+inline int layout_dpi_for_factor(const char* factor, int base)
+{
+    if (!factor || !*factor || base <= 0)
+        return 0;
+    char* end = nullptr;
+    const double value = std::strtod(factor, &end);
+    // Beyond 10 a window of this program covers no screen of today whole.
+    if (*end != '\0' || !std::isfinite(value) || value <= 0 || value > 10 || value == std::floor(value))
+        return 0;
+    return static_cast<int>(std::lround(base * value));
 }
 
 }  // namespace platform::qt

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -94,6 +95,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 class QtWindow : public Window {
@@ -111,13 +113,24 @@ public:
     void clicked(const std::string& name);
     void close_box();
 
+    // The window moved to a screen of another scale, or its screen's scale changed.
+    void scale_changed();
+
 private:
     void centre();
     void add_menus(const Layout& layout);
     QWidget* add_control(const Control& control, QWidget* client, Pictures& pictures);
+    void lay_out();
 
     QPointer<Frame> frame_;
     int dpi_ = 96;
+    qreal ratio_ = 1;
+    // What lay_out() turns into pixels again at each scale: the face before
+    // it is fitted, the client area's size and each control's place, in twips.
+    QFont face_;
+    QPointer<ClientArea> client_;
+    QSize client_twips_;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> placed_;
     QPointer<QWidget> first_focus_;
     bool shown_ = false;
     // Mapped by the last show(): the window manager puts it on top itself.
@@ -152,6 +165,18 @@ void Frame::closeEvent(QCloseEvent* event)
         owner->close_box();
 }
 
+// A screen's scale may change under a window that stays on it (a Wayland
+// output's, Xft.dpi's); Qt says so from 6.6 on. A move to another screen is
+// told by the screen change.
+bool Frame::event(QEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    if (event->type() == QEvent::DevicePixelRatioChange && owner)
+        owner->scale_changed();
+#endif
+    return QWidget::event(event);
+}
+
 void Frame::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -177,8 +202,7 @@ QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame)
     frame_->role = layout.border == Border::fixed_dialog ? QAccessible::Dialog : QAccessible::Window;
     frame_->setWindowTitle(text(layout.caption));
     frame_->setWindowIcon(pictures[layout.icon]);
-    dpi_ = dpi_of(*frame_);
-    frame_->setFont(layout_font(frame_->font(), *frame_, dpi_));
+    face_ = frame_->font();
 
     // On X11 a tool window is made transient for the whole program and stays
     // above its other windows; there a normal window is kept off the task bar
@@ -196,7 +220,8 @@ QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame)
         add_menus(layout);
 
     auto* client = new ClientArea(layout.lines, frame_);
-    client->setFixedSize(pixels(layout.client_width, dpi_), pixels(layout.client_height, dpi_));
+    client_ = client;
+    client_twips_ = QSize(layout.client_width, layout.client_height);
     column->addWidget(client);
 
     std::vector<std::pair<int, QWidget*>> tab_order;
@@ -216,13 +241,51 @@ QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame)
         }
     }
 
-    column->activate();
-    frame_->setFixedSize(frame_->sizeHint());
+    lay_out();
     frame_->winId();  // the native window, unmapped: what the window manager reads when it first maps it
+    ratio_ = frame_->devicePixelRatioF();
+    QObject::connect(frame_->windowHandle(), &QWindow::screenChanged, frame_.data(), [frame = frame_.data()] {
+        if (frame->owner)
+            frame->owner->scale_changed();
+    });
     if (!layout.in_taskbar)
         x11::skip_taskbar(*frame_);
     centre();
     x11::centre_when_shown(*frame_);
+}
+
+// Twips to pixels at the window's DPI now, the window fixed at the size that
+// gives.
+void QtWindow::lay_out()
+{
+    dpi_ = dpi_of(*frame_);
+    frame_->setFont(layout_font(face_, *frame_, dpi_));
+    client_->setFixedSize(pixels(client_twips_.width(), dpi_), pixels(client_twips_.height(), dpi_));
+    for (const auto& [widget, twips] : placed_) {
+        if (auto* box = qobject_cast<PictureBox*>(widget.data()))
+            box->place(twips, dpi_);
+        else if (widget)
+            widget->setGeometry(pixels(twips.x(), dpi_), pixels(twips.y(), dpi_), pixels(twips.width(), dpi_),
+                                pixels(twips.height(), dpi_));
+    }
+    frame_->layout()->activate();
+    frame_->setFixedSize(frame_->sizeHint());
+}
+
+// Where Qt scales, the layout in its pixels stays, but the window system
+// holds the window's fixed size in the screen's own pixels, which Qt leaves
+// at the old screen's; where the DPI itself changed, the layout changes too.
+void QtWindow::scale_changed()
+{
+    const qreal ratio = frame_->devicePixelRatioF();
+    if (dpi_of(*frame_) != dpi_)
+        lay_out();
+    else if (ratio == ratio_)
+        return;
+    ratio_ = ratio;
+    x11::refit(*frame_);
+    if (shown_)
+        wayland::fix_size(*frame_);
 }
 
 // The frame with its title bar, as far as the window system tells it before
@@ -321,15 +384,9 @@ QWidget* QtWindow::add_control(const Control& control, QWidget* client, Pictures
     if (!control.accessible_name.empty())
         widget->setAccessibleName(text(control.accessible_name));
     QRect twips(control.left, control.top, control.width, control.height);
-    if (auto* box = qobject_cast<PictureBox*>(widget)) {
-        if (control.auto_size && !box->picture().isNull())
-            twips.setSize(box->fitted_twips());
-        box->place(twips, dpi_);
-    }
-    else {
-        widget->setGeometry(pixels(twips.x(), dpi_), pixels(twips.y(), dpi_), pixels(twips.width(), dpi_),
-                            pixels(twips.height(), dpi_));
-    }
+    if (auto* box = qobject_cast<PictureBox*>(widget); box && control.auto_size && !box->picture().isNull())
+        twips.setSize(box->fitted_twips());
+    placed_.emplace_back(widget, twips);
     widget->setFocusPolicy(control.tab_index >= 0 ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled(control.enabled);
     return widget;

@@ -17,10 +17,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
+#include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
 
+#include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
 
 namespace platform::qt::x11 {
@@ -255,7 +258,7 @@ Area work_area(xcb_connection_t* c, const QWindow& window, const Desktop& deskto
     // X coordinates are 16 bits; anything beyond is nonsense, kept from overflowing.
     auto item = [&](int i) { return static_cast<int>(std::min<std::uint32_t>(area[i], 65535)); };
     const Area work{item(0), item(1), item(2), item(3)};
-    return monitor_work_area(monitors[chosen], monitors, work);
+    return monitor_work_area(monitors[chosen], work);
 }
 
 // Moves `window`, created but not mapped, so that its outer frame will be
@@ -376,6 +379,27 @@ bool active()
     return connection() != nullptr;
 }
 
+int server_dpi()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return 0;
+    }
+    int dpi = 96;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+    if (const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+        reply && reply->format == 8) {
+        const auto* begin = static_cast<const char*>(xcb_get_property_value(reply.get()));
+        dpi =
+            resource_dpi(std::string_view(begin, static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))));
+    }
+    xcb_disconnect(c);
+    return dpi;
+}
+
 void centre_when_shown(QWidget& window)
 {
     if (!connection())
@@ -422,6 +446,16 @@ void fix_size(QWidget& window)
         if (handle->windowStates() & unwanted)
             handle->setWindowStates(handle->windowStates() & ~unwanted);
     });
+}
+
+void refit(QWidget& window)
+{
+    QWindow* handle = connection() ? window.windowHandle() : nullptr;
+    if (!handle || !handle->handle() || window.minimumSize() != window.maximumSize())
+        return;
+    // Qt writes the limits as the fixed size is set, and not when the scale changes.
+    handle->handle()->propagateSizeHints();
+    handle->resize(window.minimumSize());
 }
 
 void skip_taskbar(QWidget& window)

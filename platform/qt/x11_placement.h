@@ -55,19 +55,21 @@ inline std::size_t monitor_for(const std::vector<Area>& monitors, const std::opt
     return best == monitors.size() ? 0 : best;
 }
 
-// The work area of `monitor`, of all `monitors`, from the one rectangle
-// that _NET_WORKAREA gives for the whole screen: its part of it, or the
-// monitor itself where the rectangle spans several monitors (it then says
-// nothing of any one) or misses this one.
-inline Area monitor_work_area(const Area& monitor, const std::vector<Area>& monitors, const Area& work)
+constexpr bool inside(const Area& inner, const Area& outer)
 {
-    const auto spanned =
-        std::count_if(monitors.begin(), monitors.end(), [&](const Area& each) { return overlap(each, work) > 0; });
-    if (spanned > 1 || overlap(monitor, work) == 0)
-        return monitor;
-    const int x = std::max(monitor.x, work.x), y = std::max(monitor.y, work.y);
-    return {x, y, std::min(monitor.x + monitor.width, work.x + work.width) - x,
-            std::min(monitor.y + monitor.height, work.y + work.height) - y};
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The work area of `monitor` from the one rectangle that _NET_WORKAREA gives
+// for the whole screen: the rectangle where it lies inside the monitor, as
+// panels leave it, else the monitor itself. Spanning several monitors it
+// says nothing of any one, missing this one nothing of it, and running past
+// the edge of the one it covers it is not in the monitors' units (an
+// Xwayland whose outputs differ in scale may be given logical pixels).
+constexpr Area monitor_work_area(const Area& monitor, const Area& work)
+{
+    return inside(work, monitor) && work.width > 0 && work.height > 0 ? work : monitor;
 }
 
 struct Placement {

@@ -5,10 +5,13 @@
 // is worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/qt/layout_scale.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
 
@@ -77,6 +80,134 @@ TEST(PlatformChoice, TheLayoutTakesTheScaleWhereQtWouldTakeItFromTheDpi)
                                         << (c.scaling_set ? ", with Qt's scaling set" : ""));
         EXPECT_EQ(platform::qt::scale_in_layout(c.qt_qpa_platform, c.display, c.scaling_set), c.expected);
     }
+}
+
+// 96 DPI times the factor, to the nearest whole DPI; Qt's where it is whole
+// or no factor at all.
+TEST(PlatformChoice, AFactorQtCannotScaleToWholePixelsBecomesADpi)
+{
+    struct Case {
+        const char* factor;
+        int base, expected;
+    };
+    const Case cases[] = {
+        {"1.25", 96, 120},
+        {"1.5", 96, 144},
+        {"1.75", 96, 168},
+        {"2.5", 96, 240},
+        // On a screen that is already at 192 DPI (Xft.dpi): 1.25 x 192.
+        {"1.25", 192, 240},
+        // 96 x 1.3 = 124.8.
+        {"1.3", 96, 125},
+        {"0.75", 96, 72},
+        // Whole: Qt scales them exactly.
+        {"1", 96, 0},
+        {"2", 96, 0},
+        {"2.0", 96, 0},
+        {"3", 144, 0},
+        // Nothing Qt would scale by, and no X server to lay out for.
+        {"", 96, 0},
+        {nullptr, 96, 0},
+        {"abc", 96, 0},
+        {"1.5x", 96, 0},
+        {"0", 96, 0},
+        {"-1.5", 96, 0},
+        {"nan", 96, 0},
+        {"inf", 96, 0},
+        {"1e400", 96, 0},
+        {"10.5", 96, 0},
+        {"1.5", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "factor " << (c.factor ? c.factor : "(unset)") << " at " << c.base);
+        EXPECT_EQ(platform::qt::layout_dpi_for_factor(c.factor, c.base), c.expected);
+    }
+}
+
+TEST(PlatformChoice, TheXServersDpiFromItsResources)
+{
+    struct Case {
+        std::string_view resources;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Xft.dpi:\t120\n", 120},
+        {"Xcursor.size:\t24\nXft.dpi:\t192\nXft.antialias:\t1\n", 192},
+        {"Xft.dpi:  144", 144},
+        // None, or none Qt would read: 96.
+        {"", 96},
+        {"Xcursor.size:\t24\n", 96},
+        {"Xft.dpi:\t\n", 96},
+        {"Xft.dpi:\t120.5\n", 96},
+        {"Xft.dpi:\t0\n", 96},
+        {"Xft.dpi:\t-120\n", 96},
+        {"Xft.dpi:\t9999999\n", 96},
+        {"xft.dpi:\t120\n", 96},
+        {"Xft.dpix:\t120\n", 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.resources));
+        EXPECT_EQ(platform::qt::resource_dpi(c.resources), c.expected);
+    }
+}
+
+// What Qt is given while the application is made, and what the programs
+// started afterwards are left with: the user's own variables.
+TEST(PlatformChoice, QtGivenTheLayoutsDpiAndTheUsersFactorGivenBack)
+{
+    struct Case {
+        const char* what;
+        const char* qt_qpa_platform;
+        const char* scale_factor;
+        const char* font_dpi;
+        const char* screen_factors;
+        // While the application is made.
+        const char* made_scaling;
+        const char* made_factor;
+        const char* made_font_dpi;
+    };
+    const Case cases[] = {
+        {"1.5 taken as 144 DPI", "offscreen", "1.5", nullptr, nullptr, "0", nullptr, "144"},
+        {"1.25 of the user's 120 DPI, 150", "offscreen", "1.25", "120", nullptr, "0", nullptr, "150"},
+        {"no factor: Qt's scaling off", "offscreen", nullptr, nullptr, nullptr, "0", nullptr, nullptr},
+        {"a whole factor stays Qt's", "offscreen", "2", nullptr, nullptr, nullptr, "2", nullptr},
+        {"with screens' factors all stays Qt's", "offscreen", "1.5", nullptr, "A=1;B=2", nullptr, "1.5", nullptr},
+        {"Wayland's scale is Qt's", "wayland", "1.5", nullptr, nullptr, nullptr, "1.5", nullptr},
+    };
+    const auto expect_variable = [](const char* name, const char* expected) {
+        const char* value = std::getenv(name);
+        if (expected)
+            EXPECT_STREQ(value, expected) << name;
+        else
+            EXPECT_EQ(value, nullptr) << name << "=" << value;
+    };
+    const auto put = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("QT_QPA_PLATFORM", c.qt_qpa_platform);
+        put("QT_SCALE_FACTOR", c.scale_factor);
+        put("QT_FONT_DPI", c.font_dpi);
+        put("QT_SCREEN_SCALE_FACTORS", c.screen_factors);
+        unsetenv("QT_ENABLE_HIGHDPI_SCALING");
+        {
+            platform::qt::LayoutScale scale;
+            expect_variable("QT_ENABLE_HIGHDPI_SCALING", c.made_scaling);
+            expect_variable("QT_SCALE_FACTOR", c.made_factor);
+            expect_variable("QT_FONT_DPI", c.made_font_dpi);
+            scale.application_made();
+        }
+        expect_variable("QT_ENABLE_HIGHDPI_SCALING", nullptr);
+        expect_variable("QT_SCALE_FACTOR", c.scale_factor);
+        expect_variable("QT_FONT_DPI", c.font_dpi);
+        expect_variable("QT_SCREEN_SCALE_FACTORS", c.screen_factors);
+    }
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_FONT_DPI", "QT_SCREEN_SCALE_FACTORS"})
+        unsetenv(name);
 }
 
 TEST(X11Placement, TheFrameCentredOnTheWorkArea)
@@ -182,11 +313,18 @@ TEST(X11Placement, AMonitorsWorkAreaIsItsPartOfTheOneTheWindowManagerGives)
         {"a panel on the only monitor in it", two_monitors, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
         {"a panel on the other monitor", two_monitors, 1, {0, 101, 1280, 899}, {1280, 0, 1280, 1024}},
         {"a panel on one monitor", {{0, 0, 1280, 1024}}, 0, {0, 101, 1280, 899}, {0, 101, 1280, 899}},
-        {"larger than the only monitor", {{0, 0, 1280, 1024}}, 0, {0, 30, 2560, 2048}, {0, 30, 1280, 994}},
+        // Past the edge of the only monitor it covers: in other units than
+        // the monitors', and nothing of it can be trusted.
+        {"larger than the only monitor", {{0, 0, 1280, 1024}}, 0, {0, 30, 2560, 2048}, {0, 0, 1280, 1024}},
+        {"past its right edge", {{0, 0, 1280, 1024}}, 0, {100, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        {"past its top edge", {{0, 100, 1280, 1024}}, 0, {0, 50, 1280, 974}, {0, 100, 1280, 1024}},
+        // Inside it, as any panel leaves it; of no size, nothing.
+        {"a panel at the right", two_monitors, 1, {1280, 0, 1200, 1024}, {1280, 0, 1200, 1024}},
+        {"empty", two_monitors, 0, {0, 0, 0, 0}, {0, 0, 1280, 1024}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Area got = monitor_work_area(c.monitors[c.monitor], c.monitors, c.work);
+        const Area got = monitor_work_area(c.monitors[c.monitor], c.work);
         EXPECT_EQ(got.x, c.expected.x);
         EXPECT_EQ(got.y, c.expected.y);
         EXPECT_EQ(got.width, c.expected.width);

@@ -88,6 +88,26 @@ def test_backend_checks_at_the_x_servers_dpi(xvfb, qt_tests, dpi, scaling):
     assert re.search(r"\[  PASSED  \] [1-9]", run.stdout), run.stdout
 
 
+# A factor that is not whole, as a user sets it for Qt (QT_SCALE_FACTOR), on a server of 96 DPI and on one of
+# 192, and the DPI it makes, worked out by hand: 96 x 1.25 = 120, x 1.5 = 144, x 1.75 = 168, and 192 x 1.25 = 240.
+FACTORS = [("1.25", 96, 120), ("1.5", 96, 144), ("1.75", 96, 168), ("1.25", 192, 240)]
+
+
+@pytest.mark.parametrize("factor,server_dpi,dpi", FACTORS, ids=[f"factor{f}-dpi{d}" for f, d, _ in FACTORS])
+def test_backend_checks_at_a_qt_scale_factor_that_is_not_whole(xvfb, qt_tests, factor, server_dpi, dpi):
+    """Qt's scaling would place each control in whole pixels of 96 DPI, which are none of the screen's at such a
+    factor: the layout is at the DPI the factor makes, every control and line at the pixels its twips give there,
+    in the screen's own pixels, and no caption cut."""
+    set_dpi(xvfb, server_dpi)
+    env = dict(xvfb.env, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=factor, TALVANE_EXPECTED_DPI=str(dpi),
+               TALVANE_EXPECTED_SCALE="1")
+    run = subprocess.run([qt_tests, "--gtest_brief=1",
+                          "--gtest_filter=*TheLogicalDpi*:*NoCaptionIsCut*:*DrawnToThePixelsOfTheScreen*"],
+                         env=env, capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stdout + run.stderr
+    assert re.search(r"\[  PASSED  \] [1-9]", run.stdout), run.stdout
+
+
 @pytest.fixture
 def weston(xvfb):
     """A headless Weston beside the X server, as in GNOME's and KDE's Wayland sessions; its socket's name."""
