@@ -27,6 +27,7 @@ GetWindowAttribute get_window_attribute()
 FrameInsets visible_frame_insets(HWND window)
 {
     const GetWindowAttribute get = get_window_attribute();
+    // Both in physical pixels, as the program is per-monitor DPI aware.
     RECT outer{}, visible{};
     if (!get || !GetWindowRect(window, &outer) ||
         FAILED(get(window, DWMWA_EXTENDED_FRAME_BOUNDS, &visible, sizeof visible)))
