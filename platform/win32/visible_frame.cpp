@@ -12,7 +12,7 @@ GetWindowAttribute get_window_attribute()
 {
     // Looked up at run time, so that the program starts where the library is
     // missing; from System32 alone, and kept for the rest of the run.
-    static const GetWindowAttribute function = [] () -> GetWindowAttribute {
+    static const GetWindowAttribute function = []() -> GetWindowAttribute {
         HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (!dwm)
             return nullptr;
@@ -35,8 +35,8 @@ FrameInsets visible_frame_insets(HWND window)
     const FrameInsets insets{visible.left - outer.left, visible.top - outer.top, outer.right - visible.right,
                              outer.bottom - visible.bottom};
     // A visible frame outside the window, or none at all, is no answer.
-    if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0 ||
-        visible.right <= visible.left || visible.bottom <= visible.top)
+    if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0 || visible.right <= visible.left ||
+        visible.bottom <= visible.top)
         return {};
     return insets;
 }
