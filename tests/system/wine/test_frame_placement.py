@@ -8,7 +8,7 @@ from support import display as displays
 from support import window_managers
 from support.procs import Background, wait_until
 from support.x11 import Screen, xdotool
-from support.x11_desktop import ABOUT_TITLE, MAIN_TITLE, assert_centred, gaps
+from support.x11_desktop import ABOUT_TITLE, MAIN_TITLE, assert_centred, assert_placed_once, gaps
 
 # What Wine 8 leaves out of its X window for the window manager's frame to replace, at 96 DPI: its caption
 # (19 px) over a dialog frame of 3 px on each side, as GetWindowRect and GetClientRect give them under Wine for
@@ -51,6 +51,8 @@ def frame_not_centred(what, screen, wm, wid, area):
     window manager's frame, neither through DwmGetWindowAttribute (not implemented in Wine 8) nor by a move
     once the window is framed."""
     frame, client, extents = framed(screen, wm, wid)
+    # Placed before it was shown: no second placement once the window manager has framed it.
+    assert_placed_once(screen, f"{what} under {wm}", wid, frame)
     if centred(frame, area):
         return None
     wine_rect = grown(client, WINE_FRAME)
