@@ -100,8 +100,8 @@ class WaylandLog:
         return [m[1] for m in map(pattern.search, self.lines(start)) if m]
 
     def focus(self, start=0):
-        """The wl_surface of each enter of Qt's keyboard. The program's own keyboard is left out: its events are on
-        a queue of its own, which the log shows only when the program looks at that queue, long after."""
+        """The wl_surface of each enter of Qt's keyboard. The program's own keyboard, of a seat bound on a registry
+        of its own, is left out."""
         return [surface for number, kind, surface in self._qt_keyboard() if kind == "enter" and number > start]
 
     def _qt_keyboard(self):
