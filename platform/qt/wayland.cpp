@@ -314,6 +314,27 @@ private:
     org_kde_plasma_surface* plasma_ = nullptr;
 };
 
+// The compositor applies the configure that answers a state taken back at
+// the window's next commit, and Qt, having drawn the window just before that
+// configure came, at times commits nothing after its ack: mutter then keeps
+// the window where the maximised state put it. A repaint after each state
+// the compositor sends makes that commit.
+class RepaintOnState : public QObject {
+public:
+    RepaintOnState(QWidget& window, QObject* parent) : QObject(parent), window_(&window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && window_)
+            window_->update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 const QString plasma_surface_name = QStringLiteral("talvane-plasma-surface");
 
 }  // namespace
@@ -348,6 +369,7 @@ void fix_size(QWidget& window)
             if (handle->windowStates() & unwanted)
                 handle->setWindowStates(handle->windowStates() & ~unwanted);
         });
+        handle->installEventFilter(new RepaintOnState(window, handle));
     }
 }
 

@@ -94,6 +94,19 @@ class WaylandLog:
         pattern = re.compile(_EVENT + rf"xdg_toplevel@{window.toplevel}\.configure\((\d+), (\d+), array\[(\d+)\]\)")
         return [((int(m[1]), int(m[2])), int(m[3]) // 4) for m in map(pattern.search, self.lines(start)) if m]
 
+    def committed_after_ack(self, window, start=0):
+        """Whether the window's surface was committed after the last ack_configure it sent since line start (True
+        where it sent none): a compositor applies an acked configure only at the surface's next commit."""
+        ack = re.compile(rf"-> xdg_surface@{window.xdg_surface}\.ack_configure\(")
+        commit = re.compile(rf"-> wl_surface@{window.surface}\.commit\(\)")
+        committed = True
+        for line in self.lines(start):
+            if ack.search(line):
+                committed = False
+            elif commit.search(line):
+                committed = True
+        return committed
+
     def maximise_requests(self, window, start=0):
         """"set_maximized" or "unset_maximized" for each such request the window's toplevel sent."""
         pattern = re.compile(rf"-> xdg_toplevel@{window.toplevel}\.((?:un)?set_maximized)\(\)")
