@@ -95,6 +95,31 @@ public:
         go_on();
     }
 
+    // To be called at each show(), before the window is on screen.
+    void watch(QWindow& window)
+    {
+        if (!window.property(watched_name).toBool()) {
+            window.setProperty(watched_name, true);
+            window.installEventFilter(this);
+        }
+    }
+
+protected:
+    // A window just shown has drawn once its first configure has come and its
+    // first frame gone out; mutter drops an activation asked before that.
+    // Not whether it is exposed now: Qt takes that back from a minimised one.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Hide)
+            window->setProperty(drawn_name, false);
+        else if (event->type() == QEvent::Expose && window->isExposed() && !window->property(drawn_name).toBool()) {
+            window->setProperty(drawn_name, true);
+            changed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     // The window of the program on screen whose surface `surface` is.
     static QWidget* shown(wl_surface* surface)
@@ -119,6 +144,9 @@ private:
             pending_ = nullptr;
             return;
         }
+        const QWindow* handle = pending_->windowHandle();
+        if (!handle || !handle->property(drawn_name).toBool())
+            return;
         // A menu still open sends the keyboard back once it closes; so does one
         // that Qt has closed, whose leave, or the enter after it, is on its way.
         // Nothing is known of the keyboard before the seat's capabilities, and
@@ -261,6 +289,8 @@ private:
     }
 
     static inline Globals* instance_ = nullptr;
+    static constexpr const char* watched_name = "talvane-watched";
+    static constexpr const char* drawn_name = "talvane-drawn";
 
     wl_display* connection_ = nullptr;
     wl_event_queue* queue_ = nullptr;
@@ -348,6 +378,8 @@ void fix_size(QWidget& window)
 {
     if (!active())
         return;
+    if (QWindow* handle = window.windowHandle())
+        Globals::get().watch(*handle);
     auto* toplevel = static_cast<xdg_toplevel*>(window_resource("xdg_toplevel", window));
     if (!toplevel || window.minimumSize() != window.maximumSize())
         return;
