@@ -162,9 +162,12 @@ class WaylandLog:
         return surface, round(float(where[0])), round(float(where[1]))
 
     def activations(self, start=0):
-        """[(surface to activate, surface its token was asked from)] for each xdg_activation_v1.activate."""
+        """[(surface to activate, surface its token was asked from)] for each xdg_activation_v1.activate. The log
+        is read once: the program writes on while it is read, and a second read finds activations whose tokens the
+        first did not."""
+        lines = list(self.lines())
         token_surface, surface_of_token = {}, {}
-        for line in self.lines():
+        for line in lines:
             m = re.search(r"-> xdg_activation_token_v1@(\d+)\.set_surface\(wl_surface@(\d+)\)", line)
             if m:
                 token_surface[m[1]] = m[2]
@@ -172,7 +175,7 @@ class WaylandLog:
             if m:
                 surface_of_token[m[2]] = token_surface.get(m[1])
         pattern = re.compile(r"-> xdg_activation_v1@\d+\.activate\(\"([^\"]*)\", wl_surface@(\d+)\)")
-        return [(m[2], surface_of_token.get(m[1])) for m in map(pattern.search, self.lines(start)) if m]
+        return [(m[2], surface_of_token.get(m[1])) for m in map(pattern.search, lines[start:]) if m]
 
     def anchor(self, start=0):
         """(x, y, width, height) of the last popup's anchor rectangle, in its parent's coordinates, or None."""
