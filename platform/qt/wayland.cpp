@@ -236,7 +236,8 @@ private:
     // dispatch: what they change goes on from the event loop.
     void changed()
     {
-        QMetaObject::invokeMethod(this, [this] { go_on(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { go_on(); }, Qt::QueuedConnection);
     }
 
     static void capabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
