@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -12,9 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/qt/wayland_client.h"
 
@@ -25,10 +22,6 @@
 namespace platform::qt::wayland {
 
 namespace {
-
-// How long a deferred activation waits for the keyboard to come back from a
-// menu before it asks all the same.
-constexpr int activation_wait_ms = 1000;
 
 void* window_resource(const char* name, QWidget& window)
 {
@@ -43,13 +36,17 @@ wl_display* display()
     return native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
-// What the program asks of the compositor beside Qt, on a queue of its own so
-// that nothing here dispatches Qt's events: the plasma shell, and activation
-// with a keyboard of its own on the seat, for the serial of the keyboard's
-// last enter or key. Qt asks for an activation with the serial of the
-// seat's last input of any kind, which after a click in a menu is the
+// What the program asks of the compositor beside Qt: the plasma shell, and
+// activation with a keyboard of its own on the seat, for the serial of the
+// keyboard's last enter or key. Qt asks for an activation with the serial of
+// the seat's last input of any kind, which after a click in a menu is the
 // pointer's entering the main window; mutter honours only a serial of an
 // input that the surface asking has the keyboard or the button for.
+//
+// The requests that wait for an answer go on a queue of their own, so that
+// nothing here dispatches Qt's events. The seat and the keyboard are on Qt's
+// queue instead: their events reach the program as Qt reads them, and an
+// activation put off until the keyboard is back goes on at its enter.
 class Globals : public QObject {
 public:
     // Made at the first call, and let go of while Qt's connection is still
@@ -70,7 +67,6 @@ public:
     {
         if (!connection_)
             return;
-        qApp->removeEventFilter(this);
         // The plasma surfaces of windows still open, while their queue is there.
         for (QWidget* window : QApplication::topLevelWidgets())
             forget(*window);
@@ -90,18 +86,91 @@ public:
 
     org_kde_plasma_shell* plasma_shell() const { return plasma_shell_; }
 
-    // Asks for `target` to be activated with a token from the surface that
-    // has the keyboard; false where that cannot be asked.
-    bool activate(wl_surface* target)
+    // Asks for `target` to be activated with a token from the window that has
+    // the keyboard: now where one has it, else once the keyboard comes back
+    // from a menu. A later call takes the place of one still waiting.
+    void activate(QWidget& target)
     {
-        catch_up();
-        // The keyboard may still be on a surface Qt has destroyed (a menu's)
-        // with its leave not read yet: naming that one is a protocol error,
-        // which ends the program.
-        if (focus_ && !shown(focus_))
-            wl_display_roundtrip_queue(connection_, queue_);
-        if (!activation_ || !seat_ || !shown(focus_) || !target)
+        pending_ = &target;
+        go_on();
+    }
+
+    // To be called at each show(), before the window is on screen.
+    void watch(QWindow& window)
+    {
+        if (!window.property(watched_name).toBool()) {
+            window.setProperty(watched_name, true);
+            window.installEventFilter(this);
+        }
+    }
+
+protected:
+    // A window just shown has drawn once its first configure has come and its
+    // first frame gone out; mutter drops an activation asked before that.
+    // Not whether it is exposed now: Qt takes that back from a minimised one.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Hide)
+            window->setProperty(drawn_name, false);
+        else if (event->type() == QEvent::Expose && window->isExposed() && !window->property(drawn_name).toBool()) {
+            window->setProperty(drawn_name, true);
+            changed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The window of the program on screen whose surface `surface` is.
+    static QWidget* shown(wl_surface* surface)
+    {
+        if (!surface)
+            return nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window_resource("surface", *window) == surface)
+                return window;
+        }
+        return nullptr;
+    }
+
+    // A window that may name itself in a request: not a menu.
+    static bool asks(const QWidget* window) { return window && window->windowType() != Qt::Popup; }
+
+    void go_on()
+    {
+        if (!pending_)
+            return;
+        if (!pending_->isVisible()) {
+            pending_ = nullptr;
+            return;
+        }
+        const QWindow* handle = pending_->windowHandle();
+        if (!handle || !handle->property(drawn_name).toBool())
+            return;
+        // A menu still open sends the keyboard back once it closes; so does one
+        // that Qt has closed, whose leave, or the enter after it, is on its way.
+        // Nothing is known of the keyboard before the seat's capabilities, and
+        // the keymap where it has one.
+        if (!heard_ || QApplication::activePopupWidget())
+            return;
+        QWidget* focus = shown(focus_);
+        if (!asks(focus) && (focus_ || returning_))
+            return;
+        QWidget& target = *pending_;
+        pending_ = nullptr;
+        // The keyboard is in no window of the program: Qt's own request is all
+        // that is left.
+        if (!asks(focus) || !ask(static_cast<wl_surface*>(window_resource("surface", target))))
+            target.activateWindow();
+    }
+
+    // Asks for `target` with a token from the surface that has the keyboard;
+    // false where the compositor gives none.
+    bool ask(wl_surface* target)
+    {
+        if (!activation_ || !seat_ || !target)
             return false;
+        wl_display_dispatch_queue_pending(connection_, queue_);
         xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
         std::string name;
         static const xdg_activation_token_v1_listener listener = {
@@ -111,7 +180,8 @@ public:
         xdg_activation_token_v1_set_surface(token, focus_);
         xdg_activation_token_v1_set_app_id(token, QGuiApplication::desktopFileName().toUtf8().constData());
         xdg_activation_token_v1_commit(token);
-        for (int round = 0; name.empty() && round < 5; ++round) {
+        // The compositor answers a commit with the token's done.
+        while (name.empty()) {
             if (wl_display_roundtrip_queue(connection_, queue_) < 0)
                 break;
         }
@@ -123,31 +193,6 @@ public:
         return true;
     }
 
-private:
-    // Whether `surface` is that of one of the program's windows on screen.
-    static bool shown(wl_surface* surface)
-    {
-        if (!surface)
-            return false;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window_resource("surface", *window) == surface)
-                return true;
-        }
-        return false;
-    }
-
-protected:
-    // The keyboard's events wait in the queue until the program looks; it
-    // looks at each key Qt delivers, so that they never pile up.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-            event->type() == QEvent::ApplicationStateChange)
-            catch_up();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
     Globals()
     {
         connection_ = active() ? display() : nullptr;
@@ -161,14 +206,6 @@ private:
         static const wl_registry_listener listener = {&Globals::global, [](void*, wl_registry*, std::uint32_t) {}};
         wl_registry_add_listener(registry_, &listener, this);
         wl_display_roundtrip_queue(connection_, queue_);
-        wl_display_roundtrip_queue(connection_, queue_);  // the seat's capabilities, then the keyboard's enter
-        qApp->installEventFilter(this);
-    }
-
-    void catch_up()
-    {
-        if (queue_)
-            wl_display_dispatch_queue_pending(connection_, queue_);
     }
 
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -185,10 +222,22 @@ private:
                 static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
         }
         else if (!self->seat_ && std::strcmp(interface, wl_seat_interface.name) == 0) {
-            self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            // On Qt's queue, and so the keyboard made from it.
+            auto* on_qt_queue = static_cast<wl_registry*>(wl_proxy_create_wrapper(registry));
+            wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_qt_queue), nullptr);
+            self->seat_ = static_cast<wl_seat*>(wl_registry_bind(on_qt_queue, name, &wl_seat_interface, 1));
+            wl_proxy_wrapper_destroy(on_qt_queue);
             static const wl_seat_listener seat_listener = {&Globals::capabilities, nullptr};
             wl_seat_add_listener(self->seat_, &seat_listener, self);
         }
+    }
+
+    // The keyboard's events come while Qt reads its own, from inside Qt's
+    // dispatch: what they change goes on from the event loop.
+    void changed()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { go_on(); }, Qt::QueuedConnection);
     }
 
     static void capabilities(void* data, wl_seat* seat, std::uint32_t capabilities)
@@ -198,14 +247,28 @@ private:
         if (has_keyboard && !self->keyboard_) {
             self->keyboard_ = wl_seat_get_keyboard(seat);
             static const wl_keyboard_listener keyboard_listener = {
-                [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
+                // The compositor sends the keymap first, and with it the enter
+                // where the program has the keyboard.
+                [](void* data, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
+                    close(fd);
+                    auto* self = static_cast<Globals*>(data);
+                    self->heard_ = true;
+                    self->changed();
+                },
                 [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface, wl_array*) {
                     auto* self = static_cast<Globals*>(data);
                     self->serial_ = serial;
                     self->focus_ = surface;
+                    self->returning_ = false;
+                    self->changed();
                 },
-                [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-                    static_cast<Globals*>(data)->focus_ = nullptr;
+                // Out of a menu, or of a surface already gone (the menu's, which
+                // Qt destroys as it closes), the keyboard comes back.
+                [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
+                    auto* self = static_cast<Globals*>(data);
+                    self->focus_ = nullptr;
+                    self->returning_ = !asks(shown(surface));
+                    self->changed();
                 },
                 [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t) {
                     static_cast<Globals*>(data)->serial_ = serial;
@@ -215,14 +278,20 @@ private:
             };
             wl_keyboard_add_listener(self->keyboard_, &keyboard_listener, self);
         }
-        else if (!has_keyboard && self->keyboard_) {
-            wl_keyboard_destroy(self->keyboard_);
+        else if (!has_keyboard) {
+            if (self->keyboard_)
+                wl_keyboard_destroy(self->keyboard_);
             self->keyboard_ = nullptr;
             self->focus_ = nullptr;
+            self->returning_ = false;
+            self->heard_ = true;
+            self->changed();
         }
     }
 
     static inline Globals* instance_ = nullptr;
+    static constexpr const char* watched_name = "talvane-watched";
+    static constexpr const char* drawn_name = "talvane-drawn";
 
     wl_display* connection_ = nullptr;
     wl_event_queue* queue_ = nullptr;
@@ -233,6 +302,9 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_surface* focus_ = nullptr;
     std::uint32_t serial_ = 0;
+    bool heard_ = false;
+    bool returning_ = false;
+    QPointer<QWidget> pending_;
 };
 
 // The plasma surface of a window's current wl_surface, kept as long as the
@@ -273,21 +345,28 @@ private:
     org_kde_plasma_surface* plasma_ = nullptr;
 };
 
+// The compositor applies the configure that answers a state taken back at
+// the window's next commit, and Qt, having drawn the window just before that
+// configure came, at times commits nothing after its ack: mutter then keeps
+// the window where the maximised state put it. A repaint after each state
+// the compositor sends makes that commit.
+class RepaintOnState : public QObject {
+public:
+    RepaintOnState(QWidget& window, QObject* parent) : QObject(parent), window_(&window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous() && window_)
+            window_->update();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
 const QString plasma_surface_name = QStringLiteral("talvane-plasma-surface");
-
-bool keyboard_back()
-{
-    const QWindow* focus = QGuiApplication::focusWindow();
-    return !QApplication::activePopupWidget() && focus && focus->type() != Qt::Popup;
-}
-
-// Not raise() as well: on Wayland that is one more activation request, with
-// Qt's serial.
-void activate_now(QWidget& window)
-{
-    if (!Globals::get().activate(static_cast<wl_surface*>(window_resource("surface", window))))
-        window.activateWindow();  // Qt's own request, where the keyboard is not in the program
-}
 
 }  // namespace
 
@@ -300,6 +379,8 @@ void fix_size(QWidget& window)
 {
     if (!active())
         return;
+    if (QWindow* handle = window.windowHandle())
+        Globals::get().watch(*handle);
     auto* toplevel = static_cast<xdg_toplevel*>(window_resource("xdg_toplevel", window));
     if (!toplevel || window.minimumSize() != window.maximumSize())
         return;
@@ -321,30 +402,16 @@ void fix_size(QWidget& window)
             if (handle->windowStates() & unwanted)
                 handle->setWindowStates(handle->windowStates() & ~unwanted);
         });
+        handle->installEventFilter(new RepaintOnState(window, handle));
     }
 }
 
 void activate(QWidget& window)
 {
-    if (!active() || keyboard_back()) {
-        activate_now(window);
-        return;
-    }
-    auto* waiter = new QObject(&window);
-    const QPointer<QWidget> target(&window);
-    auto asked = std::make_shared<bool>(false);
-    auto done = [waiter, target, asked] {
-        if (std::exchange(*asked, true))
-            return;
-        waiter->deleteLater();
-        if (target)
-            activate_now(*target);
-    };
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, waiter, [done] {
-        if (keyboard_back())
-            done();
-    });
-    QTimer::singleShot(activation_wait_ms, waiter, done);
+    if (active())
+        Globals::get().activate(window);
+    else
+        window.activateWindow();
 }
 
 void skip_taskbar(QWidget& window)

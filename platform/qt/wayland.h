@@ -22,8 +22,8 @@ void fix_size(QWidget& window);
 
 // Asks for `window` to come forward and be active. The request names the
 // window that has the keyboard, and a compositor heeds it only from that
-// window: while a menu is open it waits until the menu has closed and the
-// keyboard is back in a window of the program.
+// window: while a menu is open, or closed with the keyboard not back yet, it
+// waits for the keyboard's enter in a window of the program.
 void activate(QWidget& window);
 
 // To be called after each show(), since Qt makes a new surface each time:

@@ -94,14 +94,27 @@ class WaylandLog:
         pattern = re.compile(_EVENT + rf"xdg_toplevel@{window.toplevel}\.configure\((\d+), (\d+), array\[(\d+)\]\)")
         return [((int(m[1]), int(m[2])), int(m[3]) // 4) for m in map(pattern.search, self.lines(start)) if m]
 
+    def committed_after_ack(self, window, start=0):
+        """Whether the window's surface was committed after the last ack_configure it sent since line start (True
+        where it sent none): a compositor applies an acked configure only at the surface's next commit."""
+        ack = re.compile(rf"-> xdg_surface@{window.xdg_surface}\.ack_configure\(")
+        commit = re.compile(rf"-> wl_surface@{window.surface}\.commit\(\)")
+        committed = True
+        for line in self.lines(start):
+            if ack.search(line):
+                committed = False
+            elif commit.search(line):
+                committed = True
+        return committed
+
     def maximise_requests(self, window, start=0):
         """"set_maximized" or "unset_maximized" for each such request the window's toplevel sent."""
         pattern = re.compile(rf"-> xdg_toplevel@{window.toplevel}\.((?:un)?set_maximized)\(\)")
         return [m[1] for m in map(pattern.search, self.lines(start)) if m]
 
     def focus(self, start=0):
-        """The wl_surface of each enter of Qt's keyboard. The program's own keyboard is left out: its events are on
-        a queue of its own, which the log shows only when the program looks at that queue, long after."""
+        """The wl_surface of each enter of Qt's keyboard. The program's own keyboard, of a seat bound on a registry
+        of its own, is left out."""
         return [surface for number, kind, surface in self._qt_keyboard() if kind == "enter" and number > start]
 
     def _qt_keyboard(self):
@@ -149,9 +162,12 @@ class WaylandLog:
         return surface, round(float(where[0])), round(float(where[1]))
 
     def activations(self, start=0):
-        """[(surface to activate, surface its token was asked from)] for each xdg_activation_v1.activate."""
+        """[(surface to activate, surface its token was asked from)] for each xdg_activation_v1.activate. The log
+        is read once: the program writes on while it is read, and a second read finds activations whose tokens the
+        first did not."""
+        lines = list(self.lines())
         token_surface, surface_of_token = {}, {}
-        for line in self.lines():
+        for line in lines:
             m = re.search(r"-> xdg_activation_token_v1@(\d+)\.set_surface\(wl_surface@(\d+)\)", line)
             if m:
                 token_surface[m[1]] = m[2]
@@ -159,7 +175,7 @@ class WaylandLog:
             if m:
                 surface_of_token[m[2]] = token_surface.get(m[1])
         pattern = re.compile(r"-> xdg_activation_v1@\d+\.activate\(\"([^\"]*)\", wl_surface@(\d+)\)")
-        return [(m[2], surface_of_token.get(m[1])) for m in map(pattern.search, self.lines(start)) if m]
+        return [(m[2], surface_of_token.get(m[1])) for m in map(pattern.search, lines[start:]) if m]
 
     def anchor(self, start=0):
         """(x, y, width, height) of the last popup's anchor rectangle, in its parent's coordinates, or None."""

@@ -80,7 +80,7 @@ def test_maximise_leaves_the_main_window_as_it_was(program, seat, attempt):
         requests, configures, other = outcome()
         reached = "set_maximized" in requests or other
         last = configures[-1] if configures else None
-        return reached and taken_back_each(requests) and (
+        return reached and taken_back_each(requests) and program.log.committed_after_ack(main, start) and (
             last is None or (last[0] in (geometry, (0, 0)) and last[1] <= 1))
 
     wait_until(taken_back, 5)
@@ -94,4 +94,7 @@ def test_maximise_leaves_the_main_window_as_it_was(program, seat, attempt):
     assert size in (geometry, (0, 0)), f"the main window was configured to {size} (its size is {geometry})"
     assert states <= 1, f"the main window's last configure has {states} states"
     assert taken_back_each(requests), f"a set_maximized not taken back: {requests}"
+    # Until that commit the compositor keeps the window as the maximised state left it.
+    assert program.log.committed_after_ack(main, start), \
+        f"the main window acked its last configure and committed nothing after it: {requests}, {configures}"
     assert where(seat) == before, f"the main window went from {before} to {where(seat)}"

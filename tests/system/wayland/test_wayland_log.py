@@ -107,6 +107,47 @@ def test_menus_activations_and_plasma_surfaces(log):
     assert log.globals() == {"wl_seat"}
 
 
+def test_activations_of_a_log_written_while_it_is_read(tmp_path):
+    # The program writes a token's done and its activate between two reads of the log.
+    path = tmp_path / "program.log"
+    head, tail = LOG_122.split("[1000.250]")
+    path.write_text(head)
+    log = WaylandLog(path)
+    reads = []
+
+    def lines(start=0):
+        if reads:
+            with open(path, "a") as more:
+                more.write("[1000.250]" + tail)
+        reads.append(start)
+        yield from WaylandLog.lines(log, start)
+
+    log.lines = lines
+    assert log.activations() == []
+    assert log.activations() == [("42", "9")]
+
+
+COMMITS = [
+    # (lines after the toplevel's configure, whether the last configure acked was committed)
+    pytest.param("", True, id="nothing-acked"),
+    pytest.param("[3.0]  -> xdg_surface@20.ack_configure(4)\n", False, id="acked-not-committed"),
+    pytest.param("[3.0]  -> xdg_surface@20.ack_configure(4)\n[3.1]  -> wl_surface@9.commit()\n", True,
+                 id="acked-then-committed"),
+    pytest.param("[3.0]  -> wl_surface@9.commit()\n[3.1]  -> xdg_surface@20.ack_configure(4)\n", False,
+                 id="committed-before-the-ack"),
+    pytest.param("[3.0]  -> xdg_surface@20.ack_configure(4)\n[3.1]  -> wl_surface@12.commit()\n", False,
+                 id="another-surface-committed"),
+]
+
+
+@pytest.mark.parametrize("lines,committed", COMMITS)
+def test_commit_after_the_last_ack(tmp_path, lines, committed):
+    path = tmp_path / "program.log"
+    path.write_text(LOG_122 + lines)
+    log = WaylandLog(path)
+    assert log.committed_after_ack(log.window("Talvane 5.01"), MARK) is committed
+
+
 SCALES = [
     # (lines about wl_surface@9 beyond its toplevel, the scale it draws at)
     pytest.param("", 1, id="nothing-said"),
