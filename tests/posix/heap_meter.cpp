@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -27,19 +28,38 @@ std::size_t peak()
 
 }  // namespace heap_meter
 
-// What malloc really gave, so that new and delete count the same bytes.
-void* operator new(std::size_t size)
+// Every form of new and delete is replaced, so that none is left to the runtime's own allocator (a sanitizer's
+// would see its block freed by ours); what malloc really gave is counted, so that new and delete count the same.
+namespace {
+
+void count(void* block)
 {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
-        throw std::bad_alloc();
     const std::size_t now = held += malloc_usable_size(block);
     for (std::size_t seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
     }
+}
+
+void* take(std::size_t size, std::size_t alignment = 0) noexcept
+{
+    if (size == 0)
+        size = 1;
+    void* block = alignment > alignof(std::max_align_t)
+                      ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                      : std::malloc(size);
+    if (block)
+        count(block);
     return block;
 }
 
-void operator delete(void* block) noexcept
+void* take_or_throw(std::size_t size, std::size_t alignment = 0)
+{
+    void* block = take(size, alignment);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void give(void* block) noexcept
 {
     if (!block)
         return;
@@ -47,7 +67,32 @@ void operator delete(void* block) noexcept
     std::free(block);
 }
 
-void operator delete(void* block, std::size_t) noexcept
+}  // namespace
+
+void* operator new(std::size_t size) { return take_or_throw(size); }
+void* operator new[](std::size_t size) { return take_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return take(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return take(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return take_or_throw(size, std::size_t(align)); }
+void* operator new[](std::size_t size, std::align_val_t align) { return take_or_throw(size, std::size_t(align)); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    operator delete(block);
+    return take(size, std::size_t(align));
 }
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return take(size, std::size_t(align));
+}
+
+void operator delete(void* block) noexcept { give(block); }
+void operator delete[](void* block) noexcept { give(block); }
+void operator delete(void* block, std::size_t) noexcept { give(block); }
+void operator delete[](void* block, std::size_t) noexcept { give(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { give(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { give(block); }
+void operator delete(void* block, std::align_val_t) noexcept { give(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { give(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { give(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { give(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { give(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { give(block); }
