@@ -6,7 +6,6 @@
 
 #include "platform/win32/accessible.h"
 #include "platform/win32/com.h"
-#include "platform/win32/visible_frame.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -34,21 +33,6 @@ HMONITOR working_monitor(HWND self)
     return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
 }
 
-// The window's visible frame centred on the monitor's work area; not moved
-// where it is there already.
-void centre_on(HWND hwnd, HMONITOR monitor)
-{
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    RECT window;
-    if (!GetMonitorInfoW(monitor, &info) || !GetWindowRect(hwnd, &window))
-        return;
-    const POINT place = centred_window_origin(info.rcWork, window.right - window.left, window.bottom - window.top,
-                                              visible_frame_insets(hwnd));
-    if (place.x != window.left || place.y != window.top)
-        SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 }  // namespace
 
 Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
@@ -62,9 +46,8 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
     HMENU menu = build_menu();
     const std::wstring caption = widen(layout.caption);
     // Made hidden, at its size and centred on the monitor the user works on
-    // for the DPI it most likely gets; its own DPI and the frame the user
-    // will see are known only once it exists, and it is centred again by
-    // them.
+    // for the DPI it most likely gets; its own DPI is known only once it exists, and
+    // when that is another, the frame is done again.
     dpi_ = system_dpi();
     const SIZE frame = frame_size(dpi_);
     POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
@@ -88,8 +71,8 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
         dpi_ = dpi;
     use_dpi_resources();
     create_controls();
-    fit_frame(!other_dpi);
-    centre();
+    if (fit_frame(!other_dpi) || place.x == CW_USEDEFAULT)
+        centre();
 }
 
 namespace {
@@ -137,9 +120,6 @@ void Win32Window::show()
     const bool first = !IsWindowVisible(hwnd_);
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     if (first) {
-        // The desktop window manager may tell a hidden window's visible
-        // frame only once it is shown.
-        centre_on(hwnd_, MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST));
         if (!layout_.in_taskbar)
             remove_from_taskbar();
         if (GetActiveWindow() == hwnd_ && focus_)
@@ -310,7 +290,16 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
 
 void Win32Window::centre()
 {
-    centre_on(hwnd_, working_monitor(hwnd_));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(working_monitor(hwnd_), &monitor))
+        return;
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    const RECT& work = monitor.rcWork;
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Without an owner and with a normal caption, the shell's task bar list

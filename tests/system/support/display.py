@@ -183,22 +183,15 @@ def xorg_two_monitors():
                     "1025", "1028", "1066", "+hsync", "+vsync")
         for output in ("DUMMY0", "DUMMY1"):
             display.run("xrandr", "--addmode", output, "talvane-1280x1024")
-        set_two_monitors(display)
+        display.run("xrandr", "--output", "DUMMY0", "--mode", "talvane-1280x1024", "--pos", "0x0", "--primary",
+                    "--output", "DUMMY1", "--mode", "talvane-1280x1024", "--pos", "1280x0")
+        # Wine started at once after that has been seen to find one monitor.
+        if not wait_until(lambda: "Monitors: 2" in display.run("xrandr", "--listmonitors"), 5):
+            raise RuntimeError("Xorg lists no two monitors: " + display.run("xrandr", "--listmonitors"))
     except BaseException:
         display.stop()
         raise
     return display
-
-
-def set_two_monitors(display):
-    """The two monitors of xorg_two_monitors laid out again, as after a window manager that sets the outputs to
-    modes of its own choosing (mutter gives each its preferred 1024x768)."""
-    display.run("xrandr", "--output", "DUMMY0", "--mode", "talvane-1280x1024", "--pos", "0x0", "--primary",
-                "--output", "DUMMY1", "--mode", "talvane-1280x1024", "--pos", "1280x0")
-    # Wine started at once after that has been seen to find one monitor.
-    if not wait_until(lambda: "Monitors: 2" in display.run("xrandr", "--listmonitors")
-                      and "2560 x 1024" in display.run("xrandr", "--current").splitlines()[0], 5):
-        raise RuntimeError("Xorg lists no two monitors of 1280x1024: " + display.run("xrandr", "--listmonitors"))
 
 
 class Openbox:

@@ -77,11 +77,6 @@ class Prefix:
         """The prefix's DPI, as winecfg sets it. Wine 8 reads it as each program starts, Wine 10 once per
         wineserver session: the server is restarted."""
         self.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(dpi), "REG_DWORD")
-        self.restart_server()
-
-    def restart_server(self):
-        """A new wineserver session: what Wine reads once per session (the DPI, the monitors and their work
-        areas) is read again by the next program."""
         self._run(self.server, "-k", check=False)
         self._run(self.server, "-w", check=False)
         self.keep_server_up()

@@ -32,22 +32,3 @@ def wine_desktop(request):
         finally:
             if manager:
                 manager.stop()
-
-
-@pytest.fixture(scope="session")
-def managed_wine_one_monitor():
-    """One Xvfb and one prefix whose windows a window manager manages, for all of a worker's tests that start
-    their window manager on it: (display, prefix)."""
-    with displays.xvfb() as display, wine.Prefix("x11", display, managed=True) as prefix:
-        yield display, prefix
-
-
-@pytest.fixture(scope="session")
-def managed_wine_two_monitors():
-    """As managed_wine_one_monitor, on Xorg's two 1280x1024 monitors side by side (RandR outputs, which Wine
-    takes for monitors)."""
-    why = displays.two_monitors_unavailable()
-    if why:
-        pytest.skip(why)
-    with displays.xorg_two_monitors() as display, wine.Prefix("x11", display, managed=True) as prefix:
-        yield display, prefix
