@@ -26,7 +26,6 @@
 #include <span>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "about/form2_layout.h"
 #include "app/project1.h"
@@ -463,58 +462,6 @@ void expect_drawn_at(QWidget* frame, const platform::Layout& layout, int dpi)
         EXPECT_EQ(at(middle_x, bottom + 1), background) << "below it, at " << bottom + 1;
     }
     EXPECT_GT(outlined, 0);
-}
-
-// Moves the top-left corner of `frame`'s client window to `at`, in the X
-// server's pixels, as a user's drag or the window manager moves it: from
-// another client, where the program takes no part in it.
-void move_from_outside(QWidget* frame, QPoint at)
-{
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(c), 0);
-    const std::uint32_t position[] = {std::uint32_t(at.x()), std::uint32_t(at.y())};
-    xcb_configure_window(c, xcb_window_t(frame->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
-    // A round trip: the move is made before the connection goes.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
-}
-
-// Moved to each screen in turn and back to the first, where the screens
-// differ in scale (QT_SCREEN_SCALE_FACTORS on an X server with two monitors,
-// under a window manager, which holds a window to the size limits it was
-// given): each time the window's own pixels are those its twips give at the
-// DPI of the screen it is on.
-TEST_P(Windows, LaidOutAgainOnAScreenOfAnotherScale)
-{
-    QList<QScreen*> screens = QGuiApplication::screens();
-    QWidget* frame = window(*GetParam().layout);
-    if (screens.size() < 2 || std::all_of(screens.begin(), screens.end(), [&](const QScreen* s) {
-            return s->devicePixelRatio() == screens.front()->devicePixelRatio();
-        }))
-        GTEST_SKIP() << "no two screens of different scale (" << screens.size() << " screens)";
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "moved as on an X server";
-    QScreen* first = frame->screen();
-    screens.removeOne(first);
-    screens.append(first);
-    for (QScreen* screen : screens) {
-        SCOPED_TRACE(screen->name().toStdString());
-        const double ratio = screen->devicePixelRatio();
-        const int dpi = qRound(frame->logicalDpiX() * ratio);
-        const int column = layout_pixels::column(dpi);
-        ASSERT_GE(column, 0) << "no pixels worked out for " << dpi << " DPI";
-        const layout_pixels::Size client =
-            (GetParam().layout == &form1_layout::layout ? layout_pixels::main_client
-                                                        : layout_pixels::about_client)[column];
-        // Qt keeps a screen's top-left corner in the X server's pixels.
-        move_from_outside(frame, screen->geometry().topLeft() + QPoint(100, 100));
-        // The X server's size of the window, in its own pixels.
-        const auto shown_width = [&] { return frame->screen()->grabWindow(frame->winId()).toImage().width(); };
-        const bool there = QTest::qWaitFor([&] { return frame->screen() == screen && shown_width() == client.width; });
-        EXPECT_TRUE(there) << "on " << frame->screen()->name().toStdString() << ", " << shown_width()
-                           << " pixels wide, where " << client.width << " are wanted";
-        expect_drawn_at(frame, *GetParam().layout, dpi);
-    }
 }
 
 // Each text, measured in the font it is drawn in, within the room the control

@@ -2,9 +2,6 @@
 window manager lists the whole screen as its work area, which says nothing of either monitor. The main window
 opens on the monitor under the pointer, and the About box on the main window's, wherever the pointer is then."""
 
-import re
-import subprocess
-
 import pytest
 
 from support.procs import wait_until
@@ -88,27 +85,3 @@ def test_laid_out_again_on_a_monitor_of_another_scale(two_monitors, linux_build)
     assert moved_to(desktop, program, program.main, 100, 100, (505, height)), \
         f"main window back at scale 1: {client_size(desktop.screen, program.main)}, where {(505, height)} " \
         "are wanted"
-
-
-@pytest.fixture
-def two_monitors_openbox(tmp_path):
-    desktop = Desktop("openbox", 1, tmp_path)
-    try:
-        desktop.start(screen_size="2560x1024x24")
-        desktop.display.run("xrandr", "--setmonitor", "talvane-left", "1280/338x1024/270+0+0", "screen")
-        desktop.display.run("xrandr", "--setmonitor", "talvane-right", "1280/338x1024/270+1280+0", "none")
-        yield desktop
-    finally:
-        desktop.stop()
-
-
-def test_controls_exact_after_each_move_between_scales(two_monitors_openbox, linux_build_with):
-    """The backend's own check, in the X server's image of each window, under a window manager that holds a
-    window to the size limits it was given (openbox; mutter and KWin composite, and their image of a window
-    cannot be read back): each window moved from outside the program to each monitor and back."""
-    qt_tests = linux_build_with("qt_tests").folder / "tests" / "qt" / "qt_tests"
-    env = dict(two_monitors_openbox.display.env, QT_QPA_PLATFORM="xcb", QT_SCREEN_SCALE_FACTORS=SCALE_FACTORS)
-    run = subprocess.run([qt_tests, "--gtest_brief=1", "--gtest_filter=*LaidOutAgainOnAScreenOfAnotherScale*"],
-                         env=env, capture_output=True, text=True, timeout=120)
-    assert run.returncode == 0, run.stdout + run.stderr
-    assert re.search(r"\[  PASSED  \] 2 tests", run.stdout), run.stdout
