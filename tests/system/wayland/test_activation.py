@@ -108,7 +108,7 @@ def test_about_typed_at_once_leaves_the_program_running(compositor, program, sea
             pytest.skip(why)  # mutter 48's seat
         # A fault of the program's, found where this was a skip, and not yet mended: reported as one, not passed.
         pytest.xfail("Alt and H pressed and released at once opened no menu, where a plain client got them as Alt+H "
-                     f"({compositor.kind}, Debian 13's mutter 48)")
+                     f"({compositor.kind})")
     seat.remote.key("b", apart=0)
     program.window(ABOUT_TITLE)
     # An error the compositor sends back ends the program a moment after the request.
