@@ -1096,15 +1096,6 @@ int main(int argc, char** argv)
     // Listing needs no display; ctest lists without the tests' environment.
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    // One variable names a platform theme's configuration folder: on CMake
-    // 3.25 a test discovered before it runs keeps only the first variable of
-    // its ENVIRONMENT, so the rest of that run's environment is made here.
-    if (const QByteArray theme = qgetenv("TALVANE_TEST_QT6CT"); !theme.isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QT_QPA_PLATFORMTHEME", "qt6ct");
-        qputenv("XDG_CONFIG_HOME", theme);
-        qputenv("TALVANE_EXPECTED_SCHEME", theme.mid(theme.lastIndexOf('/') + 1));
-    }
     int qt_argc = 1;
     char name[] = "qt_tests";
     char* qt_argv[] = {name, nullptr};
