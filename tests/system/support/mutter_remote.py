@@ -12,7 +12,7 @@ except ImportError:  # no python3-dbus: the compositors that need it are skipped
 from .procs import wait_until
 
 KEYSYMS = {"Alt_L": 0xFFE9, "Shift_L": 0xFFE1, "Super_L": 0xFFEB, "Up": 0xFF52, "F10": 0xFFC7, "Escape": 0xFF1B,
-           "h": 0x68, "b": 0x62}
+           "h": 0x68, "b": 0x62, "p": 0x70}
 BTN_LEFT = 0x110
 
 

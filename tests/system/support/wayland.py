@@ -375,6 +375,27 @@ class PlainClient:
         self.process.stop()
 
 
+class PlainPopupClient(PlainClient):
+    """A plain client that opens a menu (an xdg_popup grabbing the seat with the key's serial) at P: what the
+    compositor does with a menu asked for the way a toolkit asks for one at a key."""
+
+    COMMAND = "weston-stacking"
+
+    def __init__(self, compositor):
+        self.log_path = f"{compositor.folder}/plain-popup-client-{len(os.listdir(compositor.folder))}.log"
+        self.process = Background([self.COMMAND], self.log_path, env=dict(compositor.env, WAYLAND_DEBUG="client"))
+        self.log = WaylandLog(self.log_path)
+
+    def popup_outcome(self, start, timeout=5):
+        """"placed" or "taken back" for the first menu it asked for after line start; None where none came."""
+        def outcome():
+            if self.log.popups_taken_back(start):
+                return "taken back"
+            return "placed" if self.log.popup(start) else None
+
+        return wait_until(outcome, timeout)
+
+
 KEY_H = 35  # Linux input code
 MOD_ALT = 8
 
@@ -492,6 +513,28 @@ class MutterSeat(Seat):
             "Alt_L+h", got,
             "mutter's seat here gave a plain client no Alt+H for Alt and H pressed and released at once either",
             apart=0)
+
+    def why_menu_taken_back_here(self, tries=30):
+        """Why mutter here may take back a menu asked for at Alt and a key pressed and released at once, shown by
+        a plain client in the same session that asks for one the same way (it races the keys' release, so it is
+        tried until it loses, at most tries times); None where the plain client's menu was placed every time."""
+        unavailable = PlainPopupClient.unavailable()
+        if unavailable:
+            return unavailable
+        for attempt in range(1, tries + 1):
+            client = PlainPopupClient(self.compositor)
+            try:
+                client.wait_keyboard()
+                start = client.log.mark()
+                self.remote.key("Alt_L+p", apart=0)
+                outcome = client.popup_outcome(start)
+                assert outcome, f"{client.COMMAND} asked for no menu at Alt+P:\n{client.log.text()[-2000:]}"
+                if outcome == "taken back":
+                    return (f"mutter here took back a plain client's menu asked for at Alt and P pressed and released "
+                            f"at once too (try {attempt} of {tries}), before placing it")
+            finally:
+                client.stop()
+        return None
 
     def _plain_client_says(self, keys, got, why, apart=0.02):
         unavailable = PlainClient.unavailable()

@@ -185,6 +185,31 @@ class WaylandLog:
         """(x, y, width, height) of the last popup's place, in its parent's coordinates, or None."""
         return self._last(_EVENT + r"xdg_popup@\d+\.configure\((-?\d+), (-?\d+), (\d+), (\d+)\)", start)
 
+    def popups_taken_back(self, start=0):
+        """The popups asked for after line start that the compositor ended (popup_done) before it placed them (a
+        configure): it refused the grab, whatever the client did next."""
+        placed, taken_back = set(), []
+        for line in self.lines(start):
+            new = re.search(r"-> xdg_surface@\d+\.get_popup\(new id xdg_popup@(\d+)", line)
+            if new:
+                placed.discard(new[1])  # an id of a popup destroyed before, given again
+            m = re.search(_EVENT + r"xdg_popup@(\d+)\.(configure|popup_done)\(", line)
+            if m and m[2] == "configure":
+                placed.add(m[1])
+            elif m and m[1] not in placed:
+                taken_back.append(int(m[1]))
+        return taken_back
+
+    def popup_grab_serials(self, start=0):
+        """The serial of each grab a popup asked for after line start."""
+        return [int(m[1]) for m in map(re.compile(r"-> xdg_popup@\d+\.grab\(wl_seat@\d+, (\d+)\)").search,
+                                       self.lines(start)) if m]
+
+    def key_press_serials(self, key, start=0):
+        """The serials of the presses of key (a Linux input code) that came after line start, on any keyboard."""
+        pattern = re.compile(_EVENT + rf"wl_keyboard@\d+\.key\((\d+), \d+, {key}, 1\)")
+        return sorted({int(m[1]) for m in map(pattern.search, self.lines(start)) if m})
+
     def _last(self, pattern, start):
         regex, last = re.compile(pattern), None
         for m in map(regex.search, self.lines(start)):

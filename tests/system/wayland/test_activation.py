@@ -4,8 +4,12 @@ of the main window, never of a menu."""
 
 import pytest
 
+from support import second_try
 from support.procs import wait_until
-from support.wayland import ABOUT_TITLE, MAIN_TITLE, desktops
+from support.wayland import ABOUT_TITLE, KEY_H, MAIN_TITLE, desktops
+
+# Alt+H typed again where mutter ended the menu before showing it, at most this many times in all.
+MENU_TRIES = 10
 
 pytestmark = [pytest.mark.needs("input"),
               pytest.mark.parametrize("compositor", desktops("weston", "mutter", "kwin", "kwin-x11"), indirect=True)]
@@ -100,15 +104,31 @@ def test_about_typed_at_once_leaves_the_program_running(compositor, program, sea
     if compositor.kind != "mutter":
         pytest.skip(f"keys sent with no time between them are mutter's RemoteDesktop's; {compositor.kind}'s seat "
                     "types through xdotool")
-    start = program.log.mark()
-    seat.remote.key("Alt_L+h", apart=0)
-    if not seat.popup_after(start):
-        why = seat.why_no_chord_at_once_here()
-        if why:
-            pytest.skip(why)  # mutter 48's seat
-        # A fault of the program's, found where this was a skip, and not yet mended: reported as one, not passed.
-        pytest.xfail("Alt and H pressed and released at once opened no menu, where a plain client got them as Alt+H "
-                     f"({compositor.kind})")
+    for attempt in range(1, MENU_TRIES + 1):
+        start = program.log.mark()
+        seat.remote.key("Alt_L+h", apart=0)
+        if wait_until(lambda: program.log.popup(start) or program.log.popups_taken_back(start), 10) \
+                and program.log.popup(start):
+            break
+        if not program.log.popups_taken_back(start):
+            why = seat.why_no_chord_at_once_here()
+            if why:
+                pytest.skip(why)  # mutter 48's seat
+            pytest.fail(f"Alt and H pressed and released at once opened no menu, where a plain client got them as "
+                        f"Alt+H ({compositor.kind})")
+        # Asked for with the H press's serial and ended by mutter before it placed the menu: mutter's doing (48
+        # ends a menu whose keys are all up before it is shown), told by its own message.
+        grabs, presses = program.log.popup_grab_serials(start), program.log.key_press_serials(KEY_H, start)
+        assert grabs and set(grabs) <= set(presses), \
+            f"the menu grabbed the seat with serials {grabs}, not that of the H press ({presses})"
+        second_try.report(f"mutter ended the menu Alt+H asked for (grab serial {grabs[-1]}, the H press's) before "
+                          f"placing it; try {attempt} of {MENU_TRIES}")
+        assert wait_until(program.log.keyboard_ready, 10), "the keyboard did not come back to the program"
+    else:
+        why = seat.why_menu_taken_back_here()
+        assert why, (f"mutter ended the menu at each of {MENU_TRIES} tries, where it placed a plain client's menu "
+                     "asked for the same way every time")
+        pytest.skip(f"mutter ended the menu at each of {MENU_TRIES} tries; {why}")
     seat.remote.key("b", apart=0)
     program.window(ABOUT_TITLE)
     # An error the compositor sends back ends the program a moment after the request.

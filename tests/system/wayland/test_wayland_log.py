@@ -195,3 +195,41 @@ def test_keyboard_of_another_registry_is_not_qts(tmp_path):
                     "[1.4] wl_keyboard@29.enter(6, wl_surface@9, array[0])\n")
     assert not WaylandLog(path).keyboard_ready()
     assert WaylandLog(path).focus() == []
+
+
+POPUPS = [
+    # (lines after the toplevel's, the popups the compositor ended before placing them)
+    pytest.param("[2.0]  -> xdg_surface@40.get_popup(new id xdg_popup@42, xdg_surface@20, xdg_positioner@41)\n"
+                 "[2.1] xdg_popup@42.configure(42, 48, 120, 22)\n"
+                 "[2.2] xdg_popup@42.popup_done()\n", [], id="placed-then-closed"),
+    pytest.param("[2.0]  -> xdg_surface@40.get_popup(new id xdg_popup@42, xdg_surface@20, xdg_positioner@41)\n"
+                 "[2.1]  -> xdg_popup@42.grab(wl_seat@17, 3)\n"
+                 "[2.2] xdg_popup@42.popup_done()\n", [42], id="taken-back-unplaced"),
+    pytest.param("[2.0]  -> xdg_surface@40.get_popup(new id xdg_popup@42, xdg_surface@20, xdg_positioner@41)\n"
+                 "[2.1] xdg_popup@42.configure(42, 48, 120, 22)\n"
+                 "[2.2]  -> xdg_popup@42.destroy()\n"
+                 "[2.3]  -> xdg_surface@40.get_popup(new id xdg_popup@42, xdg_surface@20, xdg_positioner@41)\n"
+                 "[2.4] xdg_popup@42.popup_done()\n", [42], id="an-id-given-again"),
+    pytest.param("[2.0]  -> xdg_surface@40.get_popup(new id xdg_popup@42, xdg_surface@20, xdg_positioner@41)\n",
+                 [], id="asked-for-only"),
+]
+
+
+@pytest.mark.parametrize("lines,taken_back", POPUPS)
+def test_popups_taken_back_before_they_were_placed(tmp_path, lines, taken_back):
+    path = tmp_path / "program.log"
+    path.write_text(LOG_122 + lines)
+    assert WaylandLog(path).popups_taken_back(MARK) == taken_back
+
+
+def test_a_menus_grab_and_the_key_it_came_from(tmp_path):
+    path = tmp_path / "program.log"
+    path.write_text(LOG_122 + "[2.0] wl_keyboard@28.key(3, 500, 56, 1)\n"
+                    "[2.1] wl_keyboard@29.key(4, 500, 35, 1)\n"
+                    "[2.2] wl_keyboard@28.key(4, 500, 35, 1)\n"
+                    "[2.3]  -> xdg_popup@42.grab(wl_seat@17, 4)\n"
+                    "[2.4] wl_keyboard@28.key(5, 501, 35, 0)\n")
+    log = WaylandLog(path)
+    assert log.key_press_serials(35, MARK) == [4]
+    assert log.key_press_serials(56, MARK) == [3]
+    assert log.popup_grab_serials(MARK) == [4]
