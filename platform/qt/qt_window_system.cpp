@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -29,6 +30,9 @@
 #include "platform/qt/wayland.h"
 #include "platform/qt/widgets.h"
 #include "platform/qt/x11.h"
+#include "platform/focus_order.h"
+#include "platform/handlers.h"
+#include "platform/placement.h"
 
 namespace platform::qt {
 
@@ -47,6 +51,11 @@ struct Pictures {
 };
 
 namespace {
+
+Area area(const QRect& rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
 QString text(std::string_view view)
 {
@@ -68,7 +77,7 @@ QFont layout_font(QFont font, const QWidget& widget, int dpi)
         const QFontMetricsF metrics(as_is);
         known = FaceLines{metrics.ascent(), metrics.descent(), QFontInfo(as_is).pixelSize()};
     }
-    const double points = fitted_points(font.pointSizeF(), pixels(195, dpi), dpi, known, [&](double size) {
+    const double points = fitted_points(font.pointSizeF(), pixels_at_dpi(195, dpi), dpi, known, [&](double size) {
         font.setPointSizeF(size);
         return QFontMetrics(font, &widget).height();
     });
@@ -136,7 +145,7 @@ private:
     // Mapped by the last show(): the window manager puts it on top itself.
     bool mapped_now_ = false;
     bool layout_in_taskbar_ = true;
-    std::map<std::string, Handler, std::less<>> handlers_;
+    Handlers handlers_;
     Handler close_handler_;
 };
 
@@ -196,7 +205,8 @@ void Frame::keyPressEvent(QKeyEvent* event)
     target->click();  // may destroy the QtWindow; this widget stays until the loop deletes it
 }
 
-QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar)
+QtWindow::QtWindow(const Layout& layout, Pictures& pictures)
+    : frame_(new Frame), layout_in_taskbar_(layout.in_taskbar), handlers_(layout)
 {
     frame_->owner = this;
     frame_->role = layout.border == Border::fixed_dialog ? QAccessible::Dialog : QAccessible::Window;
@@ -224,22 +234,19 @@ QtWindow::QtWindow(const Layout& layout, Pictures& pictures) : frame_(new Frame)
     client_twips_ = QSize(layout.client_width, layout.client_height);
     column->addWidget(client);
 
-    std::vector<std::pair<int, QWidget*>> tab_order;
-    for (const Control& control : layout.controls) {
-        QWidget* widget = add_control(control, client, pictures);
-        if (control.tab_index >= 0)
-            tab_order.emplace_back(control.tab_index, widget);
-    }
-    std::stable_sort(tab_order.begin(), tab_order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tab_order.size(); ++i)
-        QWidget::setTabOrder(tab_order[i - 1].second, tab_order[i].second);
-    for (const auto& [index, widget] : tab_order) {
-        if (widget->isEnabled()) {
-            first_focus_ = widget;
+    std::vector<QWidget*> widgets;
+    for (const Control& control : layout.controls)
+        widgets.push_back(add_control(control, client, pictures));
+    QWidget* previous = nullptr;
+    for (std::size_t i : tab_order(layout.controls)) {
+        if (layout.controls[i].tab_index < 0)
             break;
-        }
+        if (previous)
+            QWidget::setTabOrder(previous, widgets[i]);
+        previous = widgets[i];
     }
+    if (const auto first = first_focus(layout.controls))
+        first_focus_ = widgets[*first];
 
     lay_out();
     frame_->winId();  // the native window, unmapped: what the window manager reads when it first maps it
@@ -260,13 +267,13 @@ void QtWindow::lay_out()
 {
     dpi_ = dpi_of(*frame_);
     frame_->setFont(layout_font(face_, *frame_, dpi_));
-    client_->setFixedSize(pixels(client_twips_.width(), dpi_), pixels(client_twips_.height(), dpi_));
+    client_->setFixedSize(pixels_at_dpi(client_twips_.width(), dpi_), pixels_at_dpi(client_twips_.height(), dpi_));
     for (const auto& [widget, twips] : placed_) {
         if (auto* box = qobject_cast<PictureBox*>(widget.data()))
             box->place(twips, dpi_);
         else if (widget)
-            widget->setGeometry(pixels(twips.x(), dpi_), pixels(twips.y(), dpi_), pixels(twips.width(), dpi_),
-                                pixels(twips.height(), dpi_));
+            widget->setGeometry(pixels_at_dpi(twips.x(), dpi_), pixels_at_dpi(twips.y(), dpi_), pixels_at_dpi(twips.width(), dpi_),
+                                pixels_at_dpi(twips.height(), dpi_));
     }
     frame_->layout()->activate();
     frame_->setFixedSize(frame_->sizeHint());
@@ -289,19 +296,33 @@ void QtWindow::scale_changed()
 }
 
 // The frame with its title bar, as far as the window system tells it before
-// the window is first shown. A Wayland client cannot place its windows: the
+// the window is first shown, on the monitor the user works on, which the
+// program's largest window shown tells. A Wayland client cannot place its windows: the
 // compositor does, and a move would only make Qt report a place the window
 // never had.
 void QtWindow::centre()
 {
-    if (!can_place_windows())
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (!can_place_windows() || screens.isEmpty())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect outer = frame_->frameGeometry();
-        outer.moveCenter(screen->availableGeometry().center());
-        // Also marks the position as the program's own, which window managers keep.
-        frame_->move(outer.topLeft());
+    std::vector<Area> monitors;
+    for (const QScreen* screen : screens)
+        monitors.push_back(area(screen->geometry()));
+    std::optional<Area> shown;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const QRect outer = other->frameGeometry();
+        if (other != frame_ && dynamic_cast<Frame*>(other) && other->isVisible() &&
+            (!shown || outer.width() * outer.height() > shown->width * shown->height))
+            shown = area(outer);
     }
+    const QPoint pointer = QCursor::pos();
+    const std::size_t chosen = monitor_for(monitors, shown, {pointer.x(), pointer.y()});
+    const QScreen& screen = *screens[static_cast<qsizetype>(chosen)];
+    const QRect outer = frame_->frameGeometry();
+    const Point at = centred_in(monitor_work_area(monitors[chosen], area(screen.availableGeometry())), outer.width(),
+                                outer.height());
+    // Also marks the position as the program's own, which window managers keep.
+    frame_->move(at.x, at.y);
 }
 
 void QtWindow::add_menus(const Layout& layout)
@@ -448,28 +469,17 @@ void QtWindow::bring_to_front()
 
 void QtWindow::on_click(std::string_view name, Handler handler)
 {
-    auto found = handlers_.find(name);
-    if (found == handlers_.end())
-        handlers_.emplace(std::string(name), std::move(handler));
-    else
-        found->second = std::move(handler);
+    handlers_.bind(name, std::move(handler));
 }
 
 void QtWindow::clicked(const std::string& name)
 {
-    auto found = handlers_.find(name);
-    if (found == handlers_.end())
-        return;
-    Handler handler = found->second;
-    if (handler)
-        handler();
+    handlers_.run(name);
 }
 
 void QtWindow::close_box()
 {
-    Handler handler = close_handler_;
-    if (handler)
-        handler();
+    run_handler(close_handler_);
 }
 
 }  // namespace

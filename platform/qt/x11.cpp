@@ -23,6 +23,7 @@
 #include <qpa/qplatformwindow.h>
 #include <xcb/xcb.h>
 
+#include "platform/qt/fixed_size.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
 
@@ -435,17 +436,12 @@ void show(QWidget& window)
 void fix_size(QWidget& window)
 {
     QWindow* handle = connection() ? window.windowHandle() : nullptr;
-    if (!handle || window.minimumSize() != window.maximumSize() || handle->property("talvane-fixed").toBool())
+    if (!handle || window.minimumSize() != window.maximumSize())
         return;
-    handle->setProperty("talvane-fixed", true);
     // A window manager may grant full screen to any window (KWin does, to a
     // pager's or a script's request); the state is turned back as it comes, and
     // the window manager puts the window back where it was.
-    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState) {
-        const Qt::WindowStates unwanted = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if (handle->windowStates() & unwanted)
-            handle->setWindowStates(handle->windowStates() & ~unwanted);
-    });
+    keep_unmaximised(*handle);
 }
 
 void refit(QWidget& window)
