@@ -52,7 +52,8 @@ constexpr Placement centred(const Area& area, const std::optional<Extents>& fram
         const Point at = platform::centred_in(area, width - 1, height - 1);
         return {at.x, at.y, true};
     }
-    const Point at = platform::centred_in(area, width + frame->left + frame->right, height + frame->top + frame->bottom);
+    const Point at =
+        platform::centred_in(area, width + frame->left + frame->right, height + frame->top + frame->bottom);
     return {at.x + frame->left, at.y + frame->top, false};
 }
 

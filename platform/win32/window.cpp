@@ -56,11 +56,12 @@ std::optional<platform::Area> working_area(HWND self)
         DWORD process = 0;
         GetWindowThreadProcessId(other, &process);
         RECT rect;
-        if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other) || !GetWindowRect(other, &rect))
+        if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other) ||
+            !GetWindowRect(other, &rect))
             continue;
         const platform::Area outer = area(rect);
-        if (!shown || static_cast<long long>(outer.width) * outer.height >
-                          static_cast<long long>(shown->width) * shown->height)
+        if (!shown ||
+            static_cast<long long>(outer.width) * outer.height > static_cast<long long>(shown->width) * shown->height)
             shown = outer;
     }
     POINT cursor{};

@@ -33,10 +33,16 @@ TEST(Handlers, OnlyTheLayoutsButtonsAndMenuItemsAreBound)
         bool binds;
     };
     const Case cases[] = {
-        {"cmdOK", true},     {"cmdOff", true},   {"mnExit", true},
+        {"cmdOK", true},
+        {"cmdOff", true},
+        {"mnExit", true},
         // No click of these ever comes: each is a mistake of the program.
-        {"lblText", false},  {"lstItems", false}, {"mnFile", false},
-        {"cmdok", false},    {"cmdOK ", false},   {"", false},
+        {"lblText", false},
+        {"lstItems", false},
+        {"mnFile", false},
+        {"cmdok", false},
+        {"cmdOK ", false},
+        {"", false},
         {"Command1", false},
     };
     for (const Case& c : cases) {
