@@ -74,6 +74,7 @@ TEST(Placement, TheMonitorTheUserWorksOn)
         {"main window mostly on the second", Area{1100, 321, 505, 382}, {300, 500}, 1},
         // Moved off every monitor: the pointer's again.
         {"main window on no monitor", Area{2600, 321, 505, 382}, {1900, 500}, 1},
+        {"main window on no monitor, pointer on the first", Area{2600, 321, 505, 382}, {300, 500}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,6 +45,9 @@ TEST(DesignPixelsAtDpi, ALinesWidthGrowsWithTheDpiRoundedAsTwips)
         {2, 120, 3},    // 2.5
         {2, 168, 4},    // 3.5
         {3, 100, 3},    // 3.125
+        {10, 144, 15},
+        {32, 120, 40},
+        {40, 168, 70},
         {0, 240, 0},
     };
     // clang-format on

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,31 @@ INSTANTIATE_TEST_SUITE_P(Both, Windows,
                          testing::Values(WindowCase{&form1_layout::layout, Qt::Window},
                                          WindowCase{&form2_layout::layout, Qt::Tool}),
                          [](const auto& info) { return info.index == 0 ? "MainWindow" : "AboutBox"; });
+
+// A name of no button or menu item of the layout is the program's mistake,
+// told as the window is made, not a click that would do nothing.
+TEST_F(QtBackend, AHandlerNameTheLayoutLacksIsRefused)
+{
+    struct Case {
+        const platform::Layout* layout;
+        const char* name;
+        bool binds;
+    };
+    const Case cases[] = {
+        {&form1_layout::layout, "Command1", true},   {&form1_layout::layout, "mn_about", true},
+        {&form2_layout::layout, "cmdOK", true},      {&form1_layout::layout, "cmdOK", false},
+        {&form1_layout::layout, "mn_help", false},   {&form1_layout::layout, "List1", false},
+        {&form2_layout::layout, "Label1", false},    {&form2_layout::layout, "cmdCancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = windows.create_window(*c.layout);
+        if (c.binds)
+            EXPECT_NO_THROW(window->on_click(c.name, [] {}));
+        else
+            EXPECT_THROW(window->on_click(c.name, [] {}), std::invalid_argument);
+    }
+}
 
 TEST_F(QtBackend, TheAboutPictureIsItsOwn)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <span>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -59,6 +60,31 @@ TEST_F(WindowTest, MainWindowHasAFixedSingleBorderACloseBoxAndNoSizeBoxes)
     const SIZE size = client_size(hwnd);
     EXPECT_EQ(size.cx, 505);
     EXPECT_EQ(size.cy, 335);
+}
+
+// A name of no button or menu item of the layout is the program's mistake,
+// told as the window is made, not a click that would do nothing.
+TEST_F(WindowTest, AHandlerNameTheLayoutLacksIsRefused)
+{
+    struct Case {
+        const platform::Layout* layout;
+        const char* name;
+        bool binds;
+    };
+    const Case cases[] = {
+        {&form1_layout::layout, "Command1", true},   {&form1_layout::layout, "mn_about", true},
+        {&form2_layout::layout, "cmdOK", true},      {&form1_layout::layout, "cmdOK", false},
+        {&form1_layout::layout, "mn_help", false},   {&form1_layout::layout, "List1", false},
+        {&form2_layout::layout, "Label1", false},    {&form2_layout::layout, "cmdCancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = windows.create_window(*c.layout);
+        if (c.binds)
+            EXPECT_NO_THROW(window->on_click(c.name, [] {}));
+        else
+            EXPECT_THROW(window->on_click(c.name, [] {}), std::invalid_argument);
+    }
 }
 
 TEST_F(WindowTest, AboutBoxHasADialogFrameWithoutAnOwnerOrAToolCaption)
