@@ -6,14 +6,15 @@
 
 namespace {
 
-struct RoundingCase {
-    int twips, dpi, pixels;
+// So many twips or design pixels at a DPI.
+struct Case {
+    int given, dpi, pixels;
 };
 
 TEST(PixelsAtDpi, HalvesGoAwayFromZero)
 {
     // clang-format off
-    const RoundingCase cases[] = {
+    const Case cases[] = {
         {1440, 96, 96},
         {15, 96, 1},
         {7, 96, 0},           // 0.47
@@ -27,18 +28,14 @@ TEST(PixelsAtDpi, HalvesGoAwayFromZero)
         {0, 240, 0},
     };
     // clang-format on
-    for (const RoundingCase& c : cases)
-        EXPECT_EQ(platform::pixels_at_dpi(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi << " DPI";
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::pixels_at_dpi(c.given, c.dpi), c.pixels) << c.given << " twips at " << c.dpi << " DPI";
 }
-
-struct DesignCase {
-    int pixels_at_96, dpi, pixels;
-};
 
 TEST(DesignPixelsAtDpi, ALinesWidthGrowsWithTheDpiRoundedAsTwips)
 {
     // clang-format off
-    const DesignCase cases[] = {
+    const Case cases[] = {
         {1, 96, 1},
         {1, 120, 1},    // 1.25
         {1, 144, 2},    // 1.5
@@ -51,9 +48,9 @@ TEST(DesignPixelsAtDpi, ALinesWidthGrowsWithTheDpiRoundedAsTwips)
         {0, 240, 0},
     };
     // clang-format on
-    for (const DesignCase& c : cases)
-        EXPECT_EQ(platform::design_pixels_at_dpi(c.pixels_at_96, c.dpi), c.pixels)
-            << c.pixels_at_96 << " design pixels at " << c.dpi << " DPI";
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::design_pixels_at_dpi(c.given, c.dpi), c.pixels)
+            << c.given << " design pixels at " << c.dpi << " DPI";
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
+#include "tests/handler_names.h"
 #include "tests/layout_pixels.h"
 #include "tests/wcag.h"
 
@@ -222,25 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Both, Windows,
 // told as the window is made, not a click that would do nothing.
 TEST_F(QtBackend, AHandlerNameTheLayoutLacksIsRefused)
 {
-    struct Case {
-        const platform::Layout* layout;
-        const char* name;
-        bool binds;
-    };
-    const Case cases[] = {
-        {&form1_layout::layout, "Command1", true},   {&form1_layout::layout, "mn_about", true},
-        {&form2_layout::layout, "cmdOK", true},      {&form1_layout::layout, "cmdOK", false},
-        {&form1_layout::layout, "mn_help", false},   {&form1_layout::layout, "List1", false},
-        {&form2_layout::layout, "Label1", false},    {&form2_layout::layout, "cmdCancel", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = windows.create_window(*c.layout);
-        if (c.binds)
-            EXPECT_NO_THROW(window->on_click(c.name, [] {}));
-        else
-            EXPECT_THROW(window->on_click(c.name, [] {}), std::invalid_argument);
-    }
+    handler_names::expect_refused_where_the_layout_lacks_them(windows);
 }
 
 TEST_F(QtBackend, TheAboutPictureIsItsOwn)

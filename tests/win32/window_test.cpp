@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <span>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "about/form2_layout.h"
 #include "main_window/form1_layout.h"
 #include "platform/win32/win32_backend.h"
+#include "tests/handler_names.h"
 #include "tests/layout_pixels.h"
 #include "tests/wcag.h"
 
@@ -66,25 +66,7 @@ TEST_F(WindowTest, MainWindowHasAFixedSingleBorderACloseBoxAndNoSizeBoxes)
 // told as the window is made, not a click that would do nothing.
 TEST_F(WindowTest, AHandlerNameTheLayoutLacksIsRefused)
 {
-    struct Case {
-        const platform::Layout* layout;
-        const char* name;
-        bool binds;
-    };
-    const Case cases[] = {
-        {&form1_layout::layout, "Command1", true},   {&form1_layout::layout, "mn_about", true},
-        {&form2_layout::layout, "cmdOK", true},      {&form1_layout::layout, "cmdOK", false},
-        {&form1_layout::layout, "mn_help", false},   {&form1_layout::layout, "List1", false},
-        {&form2_layout::layout, "Label1", false},    {&form2_layout::layout, "cmdCancel", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto window = windows.create_window(*c.layout);
-        if (c.binds)
-            EXPECT_NO_THROW(window->on_click(c.name, [] {}));
-        else
-            EXPECT_THROW(window->on_click(c.name, [] {}), std::invalid_argument);
-    }
+    handler_names::expect_refused_where_the_layout_lacks_them(windows);
 }
 
 TEST_F(WindowTest, AboutBoxHasADialogFrameWithoutAnOwnerOrAToolCaption)
