@@ -55,9 +55,16 @@ std::optional<platform::Area> working_area(HWND self)
          other = FindWindowExW(nullptr, other, window_class, nullptr)) {
         DWORD process = 0;
         GetWindowThreadProcessId(other, &process);
+        if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other))
+            continue;
+        // A minimised window is where it was before it was minimised, as
+        // MonitorFromWindow tells; its own rectangle is off every monitor.
         RECT rect;
-        if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other) ||
-            !GetWindowRect(other, &rect))
+        MONITORINFO before{};
+        before.cbSize = sizeof before;
+        if (IsIconic(other) && GetMonitorInfoW(MonitorFromWindow(other, MONITOR_DEFAULTTONULL), &before))
+            rect = before.rcMonitor;
+        else if (!GetWindowRect(other, &rect))
             continue;
         const platform::Area outer = area(rect);
         if (!shown ||
