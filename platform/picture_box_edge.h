@@ -5,19 +5,9 @@
 // of edge left of and above the 40-pixel picture and 2 right of and below it.
 #pragma once
 
-#include "platform/window_system.h"
+#include "platform/twips.h"
 
 namespace platform {
-
-// Twips to pixels at `dpi`, halves away from zero, as MulDiv rounds.
-constexpr int pixels_at_dpi(int twips, int dpi)
-{
-    const long long scaled = static_cast<long long>(twips) * dpi;
-    const long long half = twips_per_inch / 2;
-    return static_cast<int>(scaled >= 0 ? (scaled + half) / twips_per_inch : -((-scaled + half) / twips_per_inch));
-}
-
-inline constexpr int twips_per_design_pixel = twips_per_inch / 96;
 
 // The edge on each side, in twips.
 inline constexpr int picture_edge_twips = 2 * twips_per_design_pixel;
@@ -65,12 +55,6 @@ constexpr PictureBoxPixels picture_box_pixels(int width_twips, int height_twips,
     box.edge = {leading, leading, trailing(width_twips), trailing(height_twips)};
     box.outer_band = outer_band_of(box.edge);
     return box;
-}
-
-// A picture of `pixels_at_96` design pixels across, at `dpi`.
-constexpr int picture_pixels_at_dpi(int pixels_at_96, int dpi)
-{
-    return pixels_at_dpi(pixels_at_96 * twips_per_design_pixel, dpi);
 }
 
 }  // namespace platform

@@ -15,25 +15,10 @@
 
 class QWidget;
 
+#include "platform/twips.h"
 #include "platform/window_system.h"
 
 namespace platform::qt {
-
-// Twips to logical pixels at `dpi`, to the nearest pixel, halves away from
-// zero, as MulDiv rounds on Windows.
-constexpr int pixels(int twips, int dpi)
-{
-    const long long scaled = static_cast<long long>(twips) * dpi;
-    const long long half = twips_per_inch / 2;
-    return static_cast<int>(scaled >= 0 ? (scaled + half) / twips_per_inch : -((-scaled + half) / twips_per_inch));
-}
-
-// Pixels of the 96-DPI design (a line's width, an edge) at `dpi`, rounded as
-// twips are.
-constexpr int design_pixels(int pixels_at_96, int dpi)
-{
-    return pixels(pixels_at_96 * (twips_per_inch / 96), dpi);
-}
 
 // The logical DPI that a widget's twips are turned into pixels at.
 int dpi_of(const QWidget& widget);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/qt/fixed_size.h"
 #include "platform/qt/wayland_client.h"
 
 #include "plasma-shell-client-protocol.h"
@@ -395,15 +396,8 @@ void fix_size(QWidget& window)
     // Qt's own title bar offers to maximise whatever the window's size, and asks the compositor before the
     // window hears of it: the state is turned back as soon as it comes.
     QWindow* handle = window.windowHandle();
-    if (!handle->property("talvane-fixed").toBool()) {
-        handle->setProperty("talvane-fixed", true);
-        QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState) {
-            const Qt::WindowStates unwanted = Qt::WindowMaximized | Qt::WindowFullScreen;
-            if (handle->windowStates() & unwanted)
-                handle->setWindowStates(handle->windowStates() & ~unwanted);
-        });
+    if (keep_unmaximised(*handle))
         handle->installEventFilter(new RepaintOnState(window, handle));
-    }
 }
 
 void activate(QWidget& window)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/line_geometry.h"
 #include "platform/qt/colours.h"
 #include "platform/qt/qt_window_system.h"
 
@@ -28,29 +29,20 @@ ClientArea::ClientArea(std::span<const Line> lines, QWidget* parent)
 {
 }
 
-// A wide line grows to the right of a vertical line and below a horizontal
-// one, whatever its style: that keeps it inside the bounds it was drawn along,
-// and the About box's separator needs its white line below the grey one.
 void ClientArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int dpi = dpi_of(*this);
     const std::vector<Rgb> colours = line_colours(lines_, scheme_of(palette()));
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const Line& line = lines_[i];
         const QColor colour = qcolor(colours[i]);
-        const int x1 = pixels(line.x1, dpi), y1 = pixels(line.y1, dpi);
-        const int x2 = pixels(line.x2, dpi), y2 = pixels(line.y2, dpi);
-        const int width = std::max(design_pixels(line.width_pixels, dpi), 1);
-        if (y1 == y2) {
-            painter.fillRect(std::min(x1, x2), y1, std::abs(x2 - x1), width, colour);
-        }
-        else if (x1 == x2) {
-            painter.fillRect(x1, std::min(y1, y2), width, std::abs(y2 - y1), colour);
+        const LinePixels drawn = line_pixels(lines_[i], dpi);
+        if (drawn.band) {
+            painter.fillRect(drawn.band->x, drawn.band->y, drawn.band->width, drawn.band->height, colour);
         }
         else {
-            painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(x1, y1, x2, y2);
+            painter.setPen(QPen(colour, drawn.width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(drawn.from.x, drawn.from.y, drawn.to.x, drawn.to.y);
         }
     }
 }
@@ -137,11 +129,11 @@ QSize PictureBox::fitted_twips() const
 void PictureBox::place(QRect twips, int dpi)
 {
     const PictureBoxPixels box = picture_box_pixels(twips.width(), twips.height(), dpi);
-    setGeometry(pixels(twips.x(), dpi), pixels(twips.y(), dpi), box.width, box.height);
+    setGeometry(pixels_at_dpi(twips.x(), dpi), pixels_at_dpi(twips.y(), dpi), box.width, box.height);
     setContentsMargins(box.edge.left, box.edge.top, box.edge.right, box.edge.bottom);
     outer_band_ = QMargins(box.outer_band.left, box.outer_band.top, box.outer_band.right, box.outer_band.bottom);
     const QSize design = picture_.deviceIndependentSize().toSize();
-    picture_size_ = QSize(picture_pixels_at_dpi(design.width(), dpi), picture_pixels_at_dpi(design.height(), dpi));
+    picture_size_ = QSize(design_pixels_at_dpi(design.width(), dpi), design_pixels_at_dpi(design.height(), dpi));
 }
 
 // The sunken edge of WinPanel whatever the style: dark over light outside,

@@ -21,10 +21,11 @@
 #include <thread>
 #include <vector>
 #include <qpa/qplatformwindow.h>
-#include <xcb/xcb.h>
 
+#include "platform/qt/fixed_size.h"
 #include "platform/qt/platform_choice.h"
 #include "platform/qt/x11_placement.h"
+#include "platform/qt/x11_properties.h"
 
 namespace platform::qt::x11 {
 
@@ -34,28 +35,6 @@ namespace {
 // and xfwm4 answer within a few milliseconds; one that never answers costs
 // this once per window.
 constexpr int extents_wait_ms = 300;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
-template <class Reply>
-using Owned = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t* connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 // The atoms that placing a window asks about, interned together, once: each
 // request that waits for its reply costs a round trip to the X server, and a
@@ -80,33 +59,6 @@ const PlacementAtoms& placement_atoms(xcb_connection_t* c)
         return PlacementAtoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
     }();
     return known;
-}
-
-xcb_get_property_cookie_t ask_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    return xcb_get_property(c, 0, window, name, type, 0, 1024);
-}
-
-// A property of 32-bit items of the given type; empty when it is absent or of
-// another type or format.
-std::vector<std::uint32_t> property_reply(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type)
-{
-    const Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
-    if (!reply || reply->format != 32 || reply->type != type)
-        return {};
-    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return {items, items + std::max(count, 0)};
-}
-
-std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-{
-    return property_reply(c, ask_property(c, window, name, type), type);
-}
-
-bool contains(const std::vector<std::uint32_t>& items, std::uint32_t item)
-{
-    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 std::optional<Extents> known_extents(const std::vector<std::uint32_t>& items)
@@ -435,17 +387,12 @@ void show(QWidget& window)
 void fix_size(QWidget& window)
 {
     QWindow* handle = connection() ? window.windowHandle() : nullptr;
-    if (!handle || window.minimumSize() != window.maximumSize() || handle->property("talvane-fixed").toBool())
+    if (!handle || window.minimumSize() != window.maximumSize())
         return;
-    handle->setProperty("talvane-fixed", true);
     // A window manager may grant full screen to any window (KWin does, to a
     // pager's or a script's request); the state is turned back as it comes, and
     // the window manager puts the window back where it was.
-    QObject::connect(handle, &QWindow::windowStateChanged, handle, [handle](Qt::WindowState) {
-        const Qt::WindowStates unwanted = Qt::WindowMaximized | Qt::WindowFullScreen;
-        if (handle->windowStates() & unwanted)
-            handle->setWindowStates(handle->windowStates() & ~unwanted);
-    });
+    keep_unmaximised(*handle);
 }
 
 void refit(QWidget& window)

@@ -1,9 +1,13 @@
 // A top-level window from a layout: its menu bar and controls, each made
 // once in tab order at its place and size, the window centred and shown.
 #include <algorithm>
+#include <optional>
+#include <vector>
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include "platform/focus_order.h"
+#include "platform/placement.h"
 #include "platform/win32/accessible.h"
 #include "platform/win32/com.h"
 #include "platform/win32/window_internal.h"
@@ -14,28 +18,69 @@ using platform::ControlKind;
 
 namespace {
 
-// The monitor the user works on: the one that holds most of the program's
-// window already shown, else the one under the pointer.
-HMONITOR working_monitor(HWND self)
+platform::Area area(const RECT& rect)
 {
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+struct Monitors {
+    std::vector<platform::Area> whole, work;
+};
+
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+{
+    auto* monitors = reinterpret_cast<Monitors*>(data);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info))
+        return TRUE;
+    // The primary first: it is the one taken when nothing tells another.
+    const bool primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    monitors->whole.insert(primary ? monitors->whole.begin() : monitors->whole.end(), area(info.rcMonitor));
+    monitors->work.insert(primary ? monitors->work.begin() : monitors->work.end(), area(info.rcWork));
+    return TRUE;
+}
+
+// The work area of the monitor the user works on: the one that holds most of
+// the program's largest window already shown, else the one under the
+// pointer, else the primary.
+std::optional<platform::Area> working_area(HWND self)
+{
+    Monitors monitors;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitors.whole.empty())
+        return std::nullopt;
+    std::optional<platform::Area> shown;
     for (HWND other = FindWindowExW(nullptr, nullptr, window_class, nullptr); other;
          other = FindWindowExW(nullptr, other, window_class, nullptr)) {
         DWORD process = 0;
         GetWindowThreadProcessId(other, &process);
         if (other == self || process != GetCurrentProcessId() || !IsWindowVisible(other))
             continue;
-        if (HMONITOR monitor = MonitorFromWindow(other, MONITOR_DEFAULTTONULL))
-            return monitor;
+        // A minimised window is where it was before it was minimised, as
+        // MonitorFromWindow tells; its own rectangle is off every monitor.
+        RECT rect;
+        MONITORINFO before{};
+        before.cbSize = sizeof before;
+        if (IsIconic(other) && GetMonitorInfoW(MonitorFromWindow(other, MONITOR_DEFAULTTONULL), &before))
+            rect = before.rcMonitor;
+        else if (!GetWindowRect(other, &rect))
+            continue;
+        const platform::Area outer = area(rect);
+        if (!shown ||
+            static_cast<long long>(outer.width) * outer.height > static_cast<long long>(shown->width) * shown->height)
+            shown = outer;
     }
     POINT cursor{};
     if (!GetCursorPos(&cursor))
-        return MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+        cursor = {0, 0};
+    const std::size_t chosen = platform::monitor_for(monitors.whole, shown, {cursor.x, cursor.y});
+    return platform::monitor_work_area(monitors.whole[chosen], monitors.work[chosen]);
 }
 
 }  // namespace
 
-Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
+Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout), handlers_(layout)
 {
     register_picture_class();
     style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -51,12 +96,9 @@ Win32Window::Win32Window(const platform::Layout& layout) : layout_(layout)
     dpi_ = system_dpi();
     const SIZE frame = frame_size(dpi_);
     POINT place{CW_USEDEFAULT, CW_USEDEFAULT};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(working_monitor(nullptr), &monitor)) {
-        const RECT& work = monitor.rcWork;
-        place = {work.left + (work.right - work.left - frame.cx) / 2,
-                 work.top + (work.bottom - work.top - frame.cy) / 2};
+    if (const auto work = working_area(nullptr)) {
+        const platform::Point at = platform::centred_in(*work, frame.cx, frame.cy);
+        place = {at.x, at.y};
     }
     hwnd_ = CreateWindowExW(ex_style_, window_class, caption.c_str(), style_, place.x, place.y, frame.cx, frame.cy,
                             nullptr, menu, module(), this);
@@ -137,7 +179,7 @@ void Win32Window::bring_to_front()
 
 void Win32Window::on_click(std::string_view name, platform::Handler handler)
 {
-    handlers_[std::string(name)] = std::move(handler);
+    handlers_.bind(name, std::move(handler));
 }
 
 void Win32Window::on_close(platform::Handler handler)
@@ -199,18 +241,9 @@ HMENU Win32Window::build_menu()
 void Win32Window::create_controls()
 {
     // The dialog manager tabs in Z order, which is creation order.
-    std::vector<const platform::Control*> order;
-    for (const auto& control : layout_.controls)
-        order.push_back(&control);
-    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-        const bool a_tabs = a->tab_index >= 0, b_tabs = b->tab_index >= 0;
-        if (a_tabs != b_tabs)
-            return a_tabs;
-        return a_tabs && a->tab_index < b->tab_index;
-    });
-
     int next_id = first_control_id;
-    for (const auto* control : order) {
+    for (std::size_t i : platform::tab_order(layout_.controls)) {
+        const platform::Control* control = &layout_.controls[i];
         PlacedControl placed{control, nullptr, next_id++};
         placed.hwnd = create_control(*control, placed.id);
         controls_.push_back(placed);
@@ -219,11 +252,10 @@ void Win32Window::create_controls()
         if (control->cancel_button)
             cancel_button_ = control->name;
     }
-    for (const auto& placed : controls_)
-        if (placed.layout->tab_index >= 0 && placed.hwnd && IsWindowEnabled(placed.hwnd)) {
-            focus_ = placed.hwnd;
-            break;
-        }
+    if (const auto first = platform::first_focus(layout_.controls))
+        for (const auto& placed : controls_)
+            if (placed.layout == &layout_.controls[*first])
+                focus_ = placed.hwnd;
     look_default_ = default_button_;
 }
 
@@ -290,16 +322,12 @@ HWND Win32Window::create_control(const platform::Control& control, int id)
 
 void Win32Window::centre()
 {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(working_monitor(hwnd_), &monitor))
-        return;
+    const auto work = working_area(hwnd_);
     RECT window;
-    GetWindowRect(hwnd_, &window);
-    const RECT& work = monitor.rcWork;
-    const int width = window.right - window.left, height = window.bottom - window.top;
-    SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!work || !GetWindowRect(hwnd_, &window))
+        return;
+    const platform::Point at = platform::centred_in(*work, window.right - window.left, window.bottom - window.top);
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Without an owner and with a normal caption, the shell's task bar list

@@ -5,9 +5,9 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/handlers.h"
 #include "platform/picture_box_edge.h"
 #include "platform/win32/win32_backend.h"
 
@@ -167,7 +167,7 @@ private:
     HWND look_default_ = nullptr;
     std::string_view cancel_button_;
     HWND focus_ = nullptr;
-    std::unordered_map<std::string, platform::Handler> handlers_;
+    platform::Handlers handlers_;
     platform::Handler close_handler_;
 };
 

@@ -34,7 +34,7 @@ void Win32Window::use_dpi_resources()
 
 int Win32Window::picture_size() const
 {
-    return platform::picture_pixels_at_dpi(32, static_cast<int>(dpi_));
+    return platform::design_pixels_at_dpi(32, static_cast<int>(dpi_));
 }
 
 // A picture box that sizes itself holds the 32-pixel picture of 96 DPI and

@@ -1,10 +1,9 @@
 // The window's message handler: clicks of buttons and menu items, Enter and
 // Esc from the dialog manager, the default-button look that follows the
 // focus, the lines it paints, the colours of the user's scheme, and a new DPI.
-#include <algorithm>
-#include <cstdlib>
 
 #include "platform/colour_contrast.h"
+#include "platform/line_geometry.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {
@@ -53,38 +52,28 @@ void scheme_changed(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 }  // namespace
 
-// Also for WM_PRINTCLIENT, so that the drawing can be read back. A line ends
-// at its end points: a pen's round ends would run past them. A wide line
-// grows to the right of a vertical line and below a horizontal one, so that
-// it does not cover a line drawn just above it, as in the About box's sunken
-// separator.
+// Also for WM_PRINTCLIENT, so that the drawing can be read back.
 void Win32Window::paint_lines(HDC dc)
 {
     const std::vector<platform::Rgb> colours = platform::line_colours(layout_.lines, system_scheme());
     for (std::size_t i = 0; i < layout_.lines.size(); ++i) {
-        const auto& line = layout_.lines[i];
         const COLORREF colour = colour_ref(colours[i]);
-        const int width = std::max(1, scale(line.width_pixels, dpi_, USER_DEFAULT_SCREEN_DPI));
-        const int x1 = to_pixels(line.x1, dpi_), y1 = to_pixels(line.y1, dpi_);
-        const int x2 = to_pixels(line.x2, dpi_), y2 = to_pixels(line.y2, dpi_);
-        HBRUSH brush = CreateSolidBrush(colour);
-        if (y1 == y2 || x1 == x2) {
-            const RECT band = y1 == y2 ? RECT{std::min(x1, x2), y1, std::max(x1, x2), y1 + width}
-                                       : RECT{x1, std::min(y1, y2), x1 + width, std::max(y1, y2)};
-            FillRect(dc, &band, brush);
+        const platform::LinePixels drawn = platform::line_pixels(layout_.lines[i], static_cast<int>(dpi_));
+        if (const auto& band = drawn.band) {
+            HBRUSH brush = CreateSolidBrush(colour);
+            const RECT rect{band->x, band->y, band->x + band->width, band->y + band->height};
+            FillRect(dc, &rect, brush);
+            DeleteObject(brush);
         }
         else {
-            const bool flat = std::abs(x2 - x1) >= std::abs(y2 - y1);
-            const int dx = flat ? 0 : width / 2, dy = flat ? width / 2 : 0;
             const LOGBRUSH ink{BS_SOLID, colour, 0};
-            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, width, &ink, 0, nullptr);
+            HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, drawn.width, &ink, 0, nullptr);
             HGDIOBJ old = SelectObject(dc, pen);
-            MoveToEx(dc, x1 + dx, y1 + dy, nullptr);
-            LineTo(dc, x2 + dx, y2 + dy);
+            MoveToEx(dc, drawn.from.x, drawn.from.y, nullptr);
+            LineTo(dc, drawn.to.x, drawn.to.y);
             SelectObject(dc, old);
             DeleteObject(pen);
         }
-        DeleteObject(brush);
     }
 }
 
@@ -110,12 +99,7 @@ void Win32Window::focus_moved(HWND control)
 // Returns true when a handler ran: the window may be gone by then.
 bool Win32Window::click(std::string_view name)
 {
-    auto found = handlers_.find(std::string(name));
-    if (found == handlers_.end() || !found->second)
-        return false;
-    platform::Handler handler = found->second;
-    handler();
-    return true;
+    return handlers_.run(name);
 }
 
 bool Win32Window::click_button(HWND button)
@@ -186,10 +170,7 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             return MAKELRESULT(GetDlgCtrlID(look_default_), DC_HASDEFID);
         return 0;
     case WM_CLOSE:
-        if (close_handler_) {
-            platform::Handler handler = close_handler_;
-            handler();
-        }
+        platform::run_handler(close_handler_);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;

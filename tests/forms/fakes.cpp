@@ -6,7 +6,8 @@
 
 namespace fakes {
 
-FakeWindow::FakeWindow(FakeWindowSystem& system, const platform::Layout& layout) : layout(layout), system_(system)
+FakeWindow::FakeWindow(FakeWindowSystem& system, const platform::Layout& layout)
+    : layout(layout), system_(system), handlers_(layout)
 {
     system_.windows.push_back(this);
 }
@@ -24,28 +25,22 @@ void FakeWindow::bring_to_front()
 
 void FakeWindow::on_click(std::string_view name, platform::Handler handler)
 {
-    handlers_[std::string(name)] = std::move(handler);
+    handlers_.bind(name, std::move(handler));
 }
 
 void FakeWindow::click(std::string_view name)
 {
-    auto found = handlers_.find(name);
-    if (found == handlers_.end())
-        return;
-    auto handler = found->second;
-    handler();
+    handlers_.run(name);
 }
 
 void FakeWindow::close()
 {
-    auto handler = close_handler_;
-    if (handler)
-        handler();
+    platform::run_handler(close_handler_);
 }
 
 bool FakeWindow::has_handler(std::string_view name) const
 {
-    return handlers_.find(name) != handlers_.end();
+    return handlers_.bound(name);
 }
 
 std::unique_ptr<platform::Window> FakeWindowSystem::create_window(const platform::Layout& layout)

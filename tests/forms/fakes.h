@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handlers.h"
 #include "platform/platform.h"
 
 namespace fakes {
@@ -33,7 +34,7 @@ public:
 
 private:
     FakeWindowSystem& system_;
-    std::map<std::string, platform::Handler, std::less<>> handlers_;
+    platform::Handlers handlers_;
     platform::Handler close_handler_;
 };
 

@@ -27,31 +27,6 @@ namespace {
 using platform::PictureBoxPixels;
 using platform::Sides;
 
-struct RoundingCase {
-    int twips, dpi, pixels;
-};
-
-TEST(PixelsAtDpi, HalvesGoAwayFromZero)
-{
-    // clang-format off
-    const RoundingCase cases[] = {
-        {1440, 96, 96},
-        {15, 96, 1},
-        {7, 96, 0},           // 0.47
-        {8, 96, 1},           // 0.53
-        {1215, 144, 122},     // 121.5
-        {1050, 120, 88},      // 87.5
-        {2415, 240, 403},     // 402.5
-        {2415, 120, 201},     // 201.25
-        {-1215, 144, -122},   // -121.5
-        {-7, 96, 0},
-        {0, 240, 0},
-    };
-    // clang-format on
-    for (const RoundingCase& c : cases)
-        EXPECT_EQ(platform::pixels_at_dpi(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi << " DPI";
-}
-
 TEST(PictureBox, FitsItsPictureAndItsEdge)
 {
     // 15 twips to the design pixel, and 30 of edge each side.
@@ -72,7 +47,7 @@ TEST(PictureBox, ThePictureGrowsAsTwipsDo)
         {3, 144, 5},                                                 // 4.5
     };
     for (const PictureCase& c : cases)
-        EXPECT_EQ(platform::picture_pixels_at_dpi(c.pixels_at_96, c.dpi), c.pixels)
+        EXPECT_EQ(platform::design_pixels_at_dpi(c.pixels_at_96, c.dpi), c.pixels)
             << c.pixels_at_96 << " pixels at " << c.dpi << " DPI";
 }
 

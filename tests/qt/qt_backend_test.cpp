@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <span>
@@ -34,6 +35,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/widgets.h"
 #include "tests/forms/fakes.h"
+#include "tests/handler_names.h"
 #include "tests/layout_pixels.h"
 #include "tests/wcag.h"
 
@@ -141,10 +143,21 @@ TEST_P(Windows, CentredOnTheScreen)
     if (!platform::qt::can_place_windows())
         GTEST_SKIP() << "on Wayland the compositor places the windows; a client cannot";
     QWidget* frame = window(*GetParam().layout);
-    const QPoint centre = frame->screen()->availableGeometry().center();
-    const QPoint at = frame->frameGeometry().center();
-    EXPECT_LE((at - centre).manhattanLength(), 1)
-        << "centre " << at.x() << "," << at.y() << " of " << centre.x() << "," << centre.y();
+    const QRect area = frame->screen()->availableGeometry();
+    const QRect outer = frame->frameGeometry();
+    SCOPED_TRACE("frame " + std::to_string(outer.width()) + "x" + std::to_string(outer.height()) + " on " +
+                 std::to_string(area.width()) + "x" + std::to_string(area.height()));
+    // Larger than the area along a side (the main window, over 500 pixels
+    // wide, on the offscreen screen of 400 at QT_SCALE_FACTOR=2), the frame
+    // starts at the area's edge, where its title bar can be reached.
+    if (outer.width() > area.width())
+        EXPECT_EQ(outer.left(), area.left());
+    else
+        EXPECT_LE(std::abs(outer.center().x() - area.center().x()), 1) << outer.center().x();
+    if (outer.height() > area.height())
+        EXPECT_EQ(outer.top(), area.top());
+    else
+        EXPECT_LE(std::abs(outer.center().y() - area.center().y()), 1) << outer.center().y();
 }
 
 // Where the compositor places windows, Qt would report any place the program
@@ -204,6 +217,13 @@ INSTANTIATE_TEST_SUITE_P(Both, Windows,
                          testing::Values(WindowCase{&form1_layout::layout, Qt::Window},
                                          WindowCase{&form2_layout::layout, Qt::Tool}),
                          [](const auto& info) { return info.index == 0 ? "MainWindow" : "AboutBox"; });
+
+// A name of no button or menu item of the layout is the program's mistake,
+// told as the window is made, not a click that would do nothing.
+TEST_F(QtBackend, AHandlerNameTheLayoutLacksIsRefused)
+{
+    handler_names::expect_refused_where_the_layout_lacks_them(windows);
+}
 
 TEST_F(QtBackend, TheAboutPictureIsItsOwn)
 {

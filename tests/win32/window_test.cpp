@@ -14,6 +14,7 @@
 #include "about/form2_layout.h"
 #include "main_window/form1_layout.h"
 #include "platform/win32/win32_backend.h"
+#include "tests/handler_names.h"
 #include "tests/layout_pixels.h"
 #include "tests/wcag.h"
 
@@ -59,6 +60,13 @@ TEST_F(WindowTest, MainWindowHasAFixedSingleBorderACloseBoxAndNoSizeBoxes)
     const SIZE size = client_size(hwnd);
     EXPECT_EQ(size.cx, 505);
     EXPECT_EQ(size.cy, 335);
+}
+
+// A name of no button or menu item of the layout is the program's mistake,
+// told as the window is made, not a click that would do nothing.
+TEST_F(WindowTest, AHandlerNameTheLayoutLacksIsRefused)
+{
+    handler_names::expect_refused_where_the_layout_lacks_them(windows);
 }
 
 TEST_F(WindowTest, AboutBoxHasADialogFrameWithoutAnOwnerOrAToolCaption)
