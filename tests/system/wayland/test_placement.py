@@ -35,22 +35,36 @@ def unique_colours(picture):
                               text=True).stdout)
 
 
+def screen_once_drawn(compositor, seat, title, path, timeout=10):
+    """The whole screen into path, taken again until the compositor has drawn the window of that title (more than
+    16 colours in its frame), which it may do some time after it has made the window active."""
+    scale = compositor.scale
+
+    def drawn():
+        compositor.xvfb.run("import", "-window", "root", f"png:{path}")
+        x, y, w, h = seat.state(title)["frame"]
+        subprocess.run(["convert", path, "-crop", f"{w * scale}x{h * scale}+{x * scale}+{y * scale}", "+repage",
+                        f"{path}.frame.png"], check=True)
+        return unique_colours(f"{path}.frame.png") > 16
+
+    wait_until(drawn, timeout, 0.2)
+
+
 @pytest.mark.needs("input", "screen")
 @pytest.mark.parametrize("compositor", desktops("mutter", "kwin-x11"), indirect=True)
 def test_kwin_screen_shows_both_windows(compositor, program, seat, build, tmp_path):
     """Cuts each window's frame from KWin's screen, the main window before the About box opens, into
     build/linux/screenshots (the README's pictures); each shows a window, not the empty screen."""
     scale = compositor.scale
-    xvfb = compositor.xvfb
     shots = build.folder / "screenshots"
     shots.mkdir(exist_ok=True)
     program.window(MAIN_TITLE)
     assert seat.wait_state(MAIN_TITLE, active=True) is None, "the main window never became active"
     empty = tmp_path / "empty.png"
-    xvfb.run("import", "-window", "root", f"png:{tmp_path}/main.png")
+    screen_once_drawn(compositor, seat, MAIN_TITLE, tmp_path / "main.png")
     seat.help_about_by_keys()
     assert seat.wait_state(ABOUT_TITLE, active=True) is None, "the About box never became active"
-    xvfb.run("import", "-window", "root", f"png:{tmp_path}/both.png")
+    screen_once_drawn(compositor, seat, ABOUT_TITLE, tmp_path / "both.png")
     frames = {title: seat.state(title)["frame"] for title in (MAIN_TITLE, ABOUT_TITLE)}
     # The band of the screen above both windows, where none is.
     top = min(y for _, y, _, _ in frames.values())
