@@ -12,6 +12,7 @@ add_subdirectory(platform/posix)
 add_subdirectory(platform/qt)
 include(platform/qt/install.cmake)
 add_subdirectory(packaging/linux)
+include(packaging/cpack_options.cmake)
 
 # The hive reader's fuzzers, and the benchmarks, which need X11.
 set(TALVANE_BACKEND_FUZZ ON)
