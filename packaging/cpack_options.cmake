@@ -1,8 +1,5 @@
-# CPack settings for the Debian package, made from the install rules. The Windows installer is built from
-# packaging/windows by its own script.
-if(WIN32)
-    return()
-endif()
+# CPack settings for the Debian package, made from the install rules; included by platform/qt/backend.cmake, after
+# every install rule. The Windows installer is the Win32 backend's target talvane_msi (packaging/windows).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talvane)

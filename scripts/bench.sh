@@ -48,8 +48,7 @@ wine_build="$build/windows"
 log="$build/bench.log"
 
 echo "bench: building into $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DTALVANE_BENCHMARKS=ON \
-    -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE="$build/hklm.reg" >/dev/null
+cmake --preset bench >/dev/null
 targets=(launch_watch)
 if part linux; then targets+=(talvane floor_xlib floor_qt_button floor_qt_form1); fi
 if part about; then targets+=(about_cycle); fi

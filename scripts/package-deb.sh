@@ -24,11 +24,10 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 
-# TALVANE_HKLM_HIVE empty: the program reads the hive that the package installs; TALVANE_SYSINFO_TOOL empty: that
-# hive names the system information tool of this release, whatever an earlier configure of this tree chose.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-    -DTALVANE_WARNINGS_AS_ERRORS=ON -DTALVANE_HKLM_HIVE= -DTALVANE_SYSINFO_TOOL= \
-    -DTALVANE_DEB_VERSION="$deb_version" \
+# The preset "deb" (CMakePresets.json): the prefix /usr, no tests, the hive that the package installs and, in it, the
+# system information tool of this release, whatever an earlier configure of this tree chose. What only this
+# machine knows comes from here.
+cmake --preset deb -DTALVANE_DEB_VERSION="$deb_version" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}"
 

@@ -8,7 +8,7 @@ cd "$root"
 bash scripts/install-deps.sh run
 
 # The run reads the hive that the build makes in its own tree, so no install is needed first.
-cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
+cmake --preset linux
 cmake --build --preset linux --target talvane
 program="$root/build/linux/talvane"
 

@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash scripts/install-deps.sh linux
-cmake --preset linux -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
+cmake --preset linux
 cmake --build --preset linux --target talvane
 
 . scripts/xvfb-lib.sh

@@ -17,9 +17,9 @@ logs="$root/build/soak"
 mkdir -p "$logs"
 
 # As tests/system/conftest.py configures them, so that its builds find nothing to do.
-{ cmake --preset linux -DBUILD_TESTING=ON "-DTALVANE_HKLM_HIVE=$root/build/linux/hklm.reg" &&
+{ cmake --preset linux &&
   cmake --build --preset linux -j "$(nproc)" &&
-  cmake --preset windows -DBUILD_TESTING=ON && cmake --build --preset windows -j "$(nproc)"; } >"$logs/build.log" 2>&1 || {
+  cmake --preset windows && cmake --build --preset windows -j "$(nproc)"; } >"$logs/build.log" 2>&1 || {
     echo "soak: building the suite's programs failed (see $logs/build.log)" >&2
     exit 1
 }

@@ -4,8 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-# Same cache as scripts/run.sh, so that switching between the two does not rebuild everything.
-cmake --preset linux -DBUILD_TESTING=ON -DTALVANE_HKLM_HIVE="$root/build/linux/hklm.reg"
+# The same preset as scripts/run.sh, so that switching between the two does not rebuild everything.
+cmake --preset linux
 cmake --build --preset linux
 
 # The Qt tests choose the offscreen platform themselves; a private Xvfb serves any test that needs a real

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-cmake --preset sanitize -DBUILD_TESTING=ON -DTALVANE_HKLM_HIVE="$root/build/asan/hklm.reg"
+cmake --preset sanitize
 cmake --build --preset sanitize
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

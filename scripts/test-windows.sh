@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-cmake --preset windows -DBUILD_TESTING=ON
+cmake --preset windows
 cmake --build --preset windows
 
 . scripts/wine-lib.sh

@@ -26,6 +26,7 @@
 // - ProcessStarter (process.cpp): CreateProcessW of an exact path, shown normal, not waited for;
 // - FileTest (file_test.cpp): GetFileAttributesW of an exact path, ordinary files only;
 // - widen, narrow (text.cpp): UTF-8 to UTF-16 and back.
+// What the tests look up in the windows is in test_hooks.h, not here.
 // Pictures come from the resources linked in with this library.
 #pragma once
 
@@ -74,17 +75,6 @@ private:
     bool quit_requested_ = false;
     int exit_code_ = 0;
 };
-
-// What the test driver may ask of a window made by this backend: the
-// handle of a control, or the command id of a menu item, by name.
-HWND find_control(HWND window, std::string_view name);
-UINT find_menu_item(HWND window, std::string_view name);
-// The layout name of a control window or of its parent control (the edit
-// field of a combo box), empty when it has none.
-std::string control_name(HWND control);
-// The control that has the focus in the window, or that gets it back when
-// the window is next activated.
-std::string focus_name(HWND window);
 
 class Registry : public platform::Registry {
 public:

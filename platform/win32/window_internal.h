@@ -1,6 +1,6 @@
 // What the files of the Windows window system share: the window classes,
 // pictures, pixel sums and the window object itself. Not for outside the
-// backend: the test driver goes through win32_backend.h.
+// backend: the tests and the test driver go through test_hooks.h.
 #pragma once
 
 #include <string>

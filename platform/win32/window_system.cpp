@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/win32/com.h"
+#include "platform/win32/test_hooks.h"
 #include "platform/win32/window_internal.h"
 
 namespace platform::win32 {

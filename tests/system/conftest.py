@@ -19,18 +19,18 @@ from support import wine  # noqa: E402
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-def build_with_preset(preset, *targets, configure=()):
+def build_with_preset(preset, *targets):
     """Configures and builds with a CMake preset of the project; the build's folder. Fails the session with the
     build's output, not a traceback, when it fails. One build at a time: the workers of a parallel run share the
     folder."""
     (ROOT / "build").mkdir(exist_ok=True)
     with open(ROOT / "build" / f".{preset}.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        return _build(preset, targets, configure)
+        return _build(preset, targets)
 
 
-def _build(preset, targets, configure):
-    build = subprocess.run(["cmake", "--preset", preset, *configure], cwd=ROOT, capture_output=True, text=True)
+def _build(preset, targets):
+    build = subprocess.run(["cmake", "--preset", preset], cwd=ROOT, capture_output=True, text=True)
     if build.returncode == 0:
         build = subprocess.run(["cmake", "--build", "--preset", preset, "--target", *targets], cwd=ROOT,
                                capture_output=True, text=True)
@@ -59,8 +59,7 @@ def root():
 
 def linux_build_of(*targets):
     """build/linux with the program, the marker tool and targets."""
-    folder = build_with_preset("linux", "talvane", "marker_tool", "talvane_with_hive", *targets,
-                               configure=("-DBUILD_TESTING=ON", f"-DTALVANE_HKLM_HIVE={ROOT}/build/linux/hklm.reg"))
+    folder = build_with_preset("linux", "talvane", "marker_tool", "talvane_with_hive", *targets)
     return LinuxBuild(folder)
 
 
@@ -85,7 +84,7 @@ class WindowsBuild:
 
 @pytest.fixture(scope="session")
 def windows_build():
-    folder = build_with_preset("windows", "all", configure=("-DBUILD_TESTING=ON",))
+    folder = build_with_preset("windows", "all")
     # ctest lists a test program's tests (under Wine) when it first runs after a build, writing the list beside
     # it: done here, once, so that workers running ctest side by side do not write it at the same time.
     with open(ROOT / "build" / ".windows.lock", "w") as lock:

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/project1.h"
+#include "platform/win32/test_hooks.h"
 #include "platform/win32/win32_backend.h"
 #include "tests/ui/driver.h"
 

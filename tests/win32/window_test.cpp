@@ -13,6 +13,7 @@
 
 #include "about/form2_layout.h"
 #include "main_window/form1_layout.h"
+#include "platform/win32/test_hooks.h"
 #include "platform/win32/win32_backend.h"
 #include "tests/handler_names.h"
 #include "tests/layout_pixels.h"

@@ -1,6 +1,6 @@
 # Feeds the icon tool pictures that break one rule each and checks that it refuses every one with the reason,
 # and still accepts a picture that keeps to all of them.
-#   cmake -DTOOL=<talvane_xpm_to_png> -DWORK=<scratch dir> -P check_icon_rules.cmake
+#   cmake -DTOOL=<talvane_xpm_to_png> -DWORK=<scratch dir> -P tests/tools/check_icon_rules.cmake
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -15,9 +15,12 @@
 #include <tuple>
 #include <vector>
 
+#include "tools/icon_rules.h"
+
 namespace {
 
-constexpr int side = 32;
+using icon_rules::max_colours;
+using icon_rules::side;
 
 struct Colour {
     std::uint8_t red, green, blue;
@@ -176,8 +179,9 @@ int main(int argc, char** argv)
                 if (transparent[y][x])
                     index[y][x] = black;
     }
-    if (palette.size() > 16)
-        fail("more than 16 colours (with black for the transparent pixels)");
+    if (palette.size() > static_cast<std::size_t>(max_colours))
+        fail("more than " + std::to_string(max_colours) + " colours (with black for the transparent pixels)");
+    // A 4-bit image always has 16 palette entries.
     palette.resize(16, Colour{0, 0, 0});
 
     constexpr std::uint32_t colour_bytes = side * side / 2;  // rows of 16 bytes, already 4-aligned

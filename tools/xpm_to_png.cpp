@@ -9,24 +9,13 @@
 
 #include <cstdio>
 
+#include "tools/icon_rules.h"
+
 namespace {
 
-constexpr int side = 32;
-constexpr int max_colours = 16;
-
-constexpr QRgb classic_palette[] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
-bool in_classic_palette(QRgb colour)
-{
-    for (QRgb entry : classic_palette) {
-        if (entry == (colour & 0xFFFFFF))
-            return true;
-    }
-    return false;
-}
+using icon_rules::in_classic_palette;
+using icon_rules::max_colours;
+using icon_rules::side;
 
 // Returns an empty text when the picture keeps to the rules, otherwise what is wrong with it.
 QString check(const QImage& image)
