@@ -169,11 +169,7 @@ TEST_F(LauncherTest, FirstPlaceStartsExactlyItsProgramShownNormal)
 
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(starter.asked, ElementsAre(tool));
-    const auto report = test_files::wait_for_marker(tool);
-    ASSERT_TRUE(report) << "the program did not run";
-    EXPECT_EQ(report->command_line, "\"" + tool + "\"");
-    EXPECT_TRUE(report->show_window_set);
-    EXPECT_EQ(report->show_window, SW_SHOWNORMAL);
+    EXPECT_TRUE(test_files::ran_quoted_and_shown(tool));
 }
 
 TEST_F(LauncherTest, PathWithSpacesStartsItsOwnProgramNotAShorterPrefix)

@@ -75,11 +75,7 @@ TEST_F(PlatformOpsTest, StarterRunsTheProgramWithItsQuotedPathAsCommandLine)
 
     ASSERT_TRUE(starter.start_program(program));
 
-    const auto report = test_files::wait_for_marker(program);
-    ASSERT_TRUE(report) << "the program did not run";
-    EXPECT_EQ(report->command_line, "\"" + program + "\"");
-    EXPECT_TRUE(report->show_window_set);
-    EXPECT_EQ(report->show_window, SW_SHOWNORMAL);
+    EXPECT_TRUE(test_files::ran_quoted_and_shown(program));
 }
 
 TEST(RegistryOpsTest, RootIsTheSignExtendedPredefinedHandle)

@@ -8,6 +8,8 @@
 #include <string>
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/files.h"
 
 namespace test_files {
@@ -101,6 +103,21 @@ inline std::optional<Report> wait_for_marker(const std::string& program)
         Sleep(50);
     }
     return std::nullopt;
+}
+
+// Whether the marker program at `program` ran, started as the launcher starts
+// a program: its quoted path alone for command line, shown as a normal window.
+inline testing::AssertionResult ran_quoted_and_shown(const std::string& program)
+{
+    const auto report = wait_for_marker(program);
+    if (!report)
+        return testing::AssertionFailure() << "the program did not run";
+    if (report->command_line != "\"" + program + "\"")
+        return testing::AssertionFailure() << "its command line is " << report->command_line;
+    if (!report->show_window_set || report->show_window != SW_SHOWNORMAL)
+        return testing::AssertionFailure()
+               << "shown with " << (report->show_window_set ? report->show_window : -1) << ", not SW_SHOWNORMAL";
+    return testing::AssertionSuccess();
 }
 
 }  // namespace test_files
