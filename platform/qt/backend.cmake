@@ -14,6 +14,5 @@ include(platform/qt/install.cmake)
 add_subdirectory(packaging/linux)
 include(packaging/cpack_options.cmake)
 
-# The hive reader's fuzzers, and the benchmarks, which need X11.
+# The hive reader's fuzzers.
 set(TALVANE_BACKEND_FUZZ ON)
-set(TALVANE_BACKEND_BENCHMARKS ON)

@@ -1,8 +1,5 @@
 #include "tests/posix/posix_support.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -12,36 +9,6 @@
 namespace posix_test {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "talvane-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-// Tests take rights away from what they put here; remove_all needs them back.
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void write_file(const fs::path& path, const std::string& content, std::optional<fs::perms> mode)
-{
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-        if (!out)
-            throw std::runtime_error("cannot write " + path.string());
-    }
-    fs::permissions(path, mode.value_or(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                        fs::perms::others_read));
-}
 
 void place_marker_tool(const fs::path& path, fs::perms mode)
 {

@@ -9,27 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace posix_test {
 
-// A fresh directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The file's mode is 644 unless one is given, whatever the umask: a hive that
-// group or others may write is not read.
-void write_file(const std::filesystem::path& path, const std::string& content,
-                std::optional<std::filesystem::perms> mode = std::nullopt);
+using test_support::TempDir;
+using test_support::write_file;
 
 // A copy of the marker tool (MARKER_TOOL) at `path`, with the given mode.
 void place_marker_tool(const std::filesystem::path& path,

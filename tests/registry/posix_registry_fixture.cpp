@@ -1,16 +1,14 @@
 // The fixture on Linux: every put rewrites a hive file of hex(N) lists, read
 // through the HiveRegistry as the program would read it.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/posix/hive_registry.h"
 #include "tests/registry/registry_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/hive_text.h"
 
 namespace registry_test {
 
@@ -18,34 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const std::string& name)
-{
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-fs::path make_temp_dir()
-{
-    std::string pattern = (fs::temp_directory_path() / "talvane-registry-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 class PosixRegistryFixture : public RegistryFixture {
 public:
     PosixRegistryFixture() { write(); }
-
-    ~PosixRegistryFixture() override
-    {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
 
     std::string key() const override { return "SOFTWARE\\Talvane Tests\\Registry Table"; }
 
@@ -70,7 +43,7 @@ private:
             for (const auto& [name, value] : values) {
                 char type[16];
                 std::snprintf(type, sizeof type, "=hex(%x):", static_cast<unsigned>(value.first));
-                text += (name.empty() ? std::string("@") : quoted(name)) + type;
+                text += (name.empty() ? std::string("@") : test_support::hive_quoted(name)) + type;
                 for (std::size_t i = 0; i < value.second.size(); ++i) {
                     char byte[4];
                     std::snprintf(byte, sizeof byte, "%02x", value.second[i]);
@@ -81,20 +54,12 @@ private:
                 text += "\r\n";
             }
         }
-        {
-            std::ofstream out(hive_path(), std::ios::binary | std::ios::trunc);
-            out << text;
-            if (!out)
-                throw std::runtime_error("cannot write the hive");
-        }
-        // Whatever the umask: a hive that group or others may write is not read.
-        fs::permissions(hive_path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                         fs::perms::others_read);
+        test_support::write_file(hive_path(), text);
     }
 
     fs::path hive_path() const { return dir_ / "hklm.reg"; }
 
-    fs::path dir_ = make_temp_dir();
+    test_support::TempDir dir_;
     std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>> keys_;
     platform::posix::HiveRegistry registry_{hive_path().string()};
 };

@@ -135,6 +135,8 @@ const TableCase table[] = {
     {"number_past_the_buffer", platform::reg_dword, number_of(1025, 0x2A), "before", Outcome::not_read, ""},
     {"number_of_no_bytes_raises", platform::reg_dword, {}, "before", Outcome::raises, "before"},
     {"value_name_in_other_case", platform::reg_sz, with_zero("x"), "", Outcome::read, "x", "", "VALUE"},
+    {"value_name_with_a_backslash_and_a_quote", platform::reg_sz, with_zero("x"), "", Outcome::read, "x", "",
+     "a\\b\"c", "", "a\\b\"c"},
     {"default_value", platform::reg_sz, with_zero("default"), "", Outcome::read, "default", "", "", "", ""},
     {"value_of_a_subkey", platform::reg_sz, with_zero("deep"), "", Outcome::read, "deep", "Sub\\Deeper", "value",
      "Sub\\Deeper"},

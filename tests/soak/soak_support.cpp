@@ -10,20 +10,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/hive_text.h"
+
 namespace soak {
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + '"';
-}
+using test_support::hive_quoted;
 
 bool set_capabilities(bool with_file_override)
 {
@@ -45,12 +38,12 @@ std::string hive_text(const std::string& tool_path, const std::string& tool_fold
 {
     std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
     if (!tool_path.empty())
-        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n\"PATH\"=" + quoted(tool_path) +
-                "\r\n\r\n";
-    if (!tool_folder.empty())
         text +=
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n\"MSINFO\"=" + quoted(tool_folder) +
-            "\r\n";
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n\"PATH\"=" + hive_quoted(tool_path) +
+            "\r\n\r\n";
+    if (!tool_folder.empty())
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools Location]\r\n\"MSINFO\"=" +
+                hive_quoted(tool_folder) + "\r\n";
     return text;
 }
 

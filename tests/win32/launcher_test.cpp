@@ -163,17 +163,13 @@ TEST_F(LauncherTest, FirstPlaceStartsExactlyItsProgramShownNormal)
     const std::string tool = dir.add_marker("tool.exe");
     dir.add_marker("other\\MSINFO32.EXE");
     tool_path.set(tool);
-    tool_folder.set(dir.path() + "\\other");
+    tool_folder.set(dir.path().string() + "\\other");
 
     click_system_info();
 
     EXPECT_THAT(messages(), IsEmpty());
     EXPECT_THAT(starter.asked, ElementsAre(tool));
-    const auto report = test_files::wait_for_marker(tool);
-    ASSERT_TRUE(report) << "the program did not run";
-    EXPECT_EQ(report->command_line, "\"" + tool + "\"");
-    EXPECT_TRUE(report->show_window_set);
-    EXPECT_EQ(report->show_window, SW_SHOWNORMAL);
+    EXPECT_TRUE(test_files::ran_quoted_and_shown(tool));
 }
 
 TEST_F(LauncherTest, PathWithSpacesStartsItsOwnProgramNotAShorterPrefix)
@@ -210,9 +206,9 @@ TEST_F(LauncherTest, StartsTheSystemInformationToolOfThePrefix)
 TEST_F(LauncherTest, FirstPlaceNamingAMissingProgramFailsWithoutTryingTheSecond)
 {
     dir.add_marker("folder\\MSINFO32.EXE");
-    const std::string missing = dir.path() + "\\missing.exe";
+    const std::string missing = dir.path().string() + "\\missing.exe";
     tool_path.set(missing);
-    tool_folder.set(dir.path() + "\\folder");
+    tool_folder.set(dir.path().string() + "\\folder");
 
     click_system_info();
 
@@ -240,15 +236,15 @@ TEST_P(SecondPlaceTest, StartsTheToolInTheFolderOrSaysItIsUnavailable)
     if (c.marker)
         dir.add_marker(c.marker);
     tool_path.remove();
-    tool_folder.set(dir.path() + c.folder);
+    tool_folder.set(dir.path().string() + c.folder);
 
     click_system_info();
 
     if (c.started) {
-        const std::string started = dir.path() + c.started;
+        const std::string started = dir.path().string() + c.started;
         EXPECT_THAT(messages(), IsEmpty());
         EXPECT_THAT(starter.asked, ElementsAre(started));
-        EXPECT_TRUE(test_files::wait_for_marker(dir.path() + "\\" + c.marker)) << "the tool did not run";
+        EXPECT_TRUE(test_files::wait_for_marker(dir.path().string() + "\\" + c.marker)) << "the tool did not run";
     }
     else {
         EXPECT_THAT(messages(), ElementsAre(unavailable));

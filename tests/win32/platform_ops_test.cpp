@@ -21,7 +21,7 @@ TEST_F(PlatformOpsTest, FileTestFindsOnlyTheExactOrdinaryFile)
     const std::string file = dir.add_file("tools\\MSINFO32.EXE");
     const std::string folder = dir.add_folder("tools\\folder.exe");
     const std::string hidden = dir.add_file("tools\\hidden.exe", FILE_ATTRIBUTE_HIDDEN);
-    const std::string tools = dir.path() + "\\tools";
+    const std::string tools = dir.path().string() + "\\tools";
 
     struct Case {
         const char* what;
@@ -58,11 +58,11 @@ TEST_F(PlatformOpsTest, StarterFailsWhenThePathNamesNoProgram)
     };
     const Case cases[] = {
         {"the empty path", ""},
-        {"a missing program", dir.path() + "\\missing.exe"},
+        {"a missing program", dir.path().string() + "\\missing.exe"},
         {"a folder", folder},
         {"a text file", text},
         {"a NUL after the program", program + "\0 extra"s},
-        {"a quote in the path", dir.path() + "\\\"tool.exe\""},
+        {"a quote in the path", dir.path().string() + "\\\"tool.exe\""},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(starter.start_program(c.path)) << c.what;
@@ -75,11 +75,7 @@ TEST_F(PlatformOpsTest, StarterRunsTheProgramWithItsQuotedPathAsCommandLine)
 
     ASSERT_TRUE(starter.start_program(program));
 
-    const auto report = test_files::wait_for_marker(program);
-    ASSERT_TRUE(report) << "the program did not run";
-    EXPECT_EQ(report->command_line, "\"" + program + "\"");
-    EXPECT_TRUE(report->show_window_set);
-    EXPECT_EQ(report->show_window, SW_SHOWNORMAL);
+    EXPECT_TRUE(test_files::ran_quoted_and_shown(program));
 }
 
 TEST(RegistryOpsTest, RootIsTheSignExtendedPredefinedHandle)

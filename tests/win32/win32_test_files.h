@@ -6,8 +6,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.h"
 
 namespace test_files {
 
@@ -28,38 +31,13 @@ inline fs::path marker_program()
     return own_folder() / L"test_marker.exe";
 }
 
-class TempDir {
+// The shared temporary folder, with what the Windows tests put in it.
+class TempDir : public test_support::TempDir {
 public:
-    TempDir()
-    {
-        static int made = 0;
-        path_ = fs::temp_directory_path() /
-                ("talvane-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-        fs::create_directories(path_);
-    }
-
-    ~TempDir()
-    {
-        // A program that just ran may hold its file for a moment longer.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::error_code error;
-            fs::remove_all(path_, error);
-            if (!error)
-                return;
-            Sleep(50);
-        }
-    }
-
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // The folder as the program's code page spells it; the tests use ASCII.
-    std::string path() const { return path_.string(); }
-
     // Copies the marker program to `relative` and returns its full path.
     std::string add_marker(const std::string& relative) const
     {
-        const fs::path target = path_ / relative;
+        const fs::path target = *this / relative;
         fs::create_directories(target.parent_path());
         fs::copy_file(marker_program(), target, fs::copy_options::overwrite_existing);
         return target.string();
@@ -68,7 +46,7 @@ public:
     // An empty file, made with the given attributes.
     std::string add_file(const std::string& relative, DWORD attributes = FILE_ATTRIBUTE_NORMAL) const
     {
-        const fs::path target = path_ / relative;
+        const fs::path target = *this / relative;
         fs::create_directories(target.parent_path());
         HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
         if (file == INVALID_HANDLE_VALUE)
@@ -79,12 +57,9 @@ public:
 
     std::string add_folder(const std::string& relative) const
     {
-        fs::create_directories(path_ / relative);
-        return (path_ / relative).string();
+        fs::create_directories(*this / relative);
+        return (*this / relative).string();
     }
-
-private:
-    fs::path path_;
 };
 
 // How the marker program at `program` was started, once it has run.
@@ -128,6 +103,21 @@ inline std::optional<Report> wait_for_marker(const std::string& program)
         Sleep(50);
     }
     return std::nullopt;
+}
+
+// Whether the marker program at `program` ran, started as the launcher starts
+// a program: its quoted path alone for command line, shown as a normal window.
+inline testing::AssertionResult ran_quoted_and_shown(const std::string& program)
+{
+    const auto report = wait_for_marker(program);
+    if (!report)
+        return testing::AssertionFailure() << "the program did not run";
+    if (report->command_line != "\"" + program + "\"")
+        return testing::AssertionFailure() << "its command line is " << report->command_line;
+    if (!report->show_window_set || report->show_window != SW_SHOWNORMAL)
+        return testing::AssertionFailure()
+               << "shown with " << (report->show_window_set ? report->show_window : -1) << ", not SW_SHOWNORMAL";
+    return testing::AssertionSuccess();
 }
 
 }  // namespace test_files
