@@ -14,6 +14,9 @@ from .x11 import Screen
 # What the window manager's name on its check window starts with, once it manages the screen.
 NAMES = {"openbox": "Openbox", "xfwm4": "Xfwm4", "mutter": "Mutter", "kwin": "KWin"}
 COMMANDS = {"openbox": "openbox", "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11"}
+# How long a window manager may take to name itself on its display: KWin on two busy cores, drawing with llvmpipe,
+# took more than 30 s.
+START_TIMEOUT = 120
 
 # Focus and raise on a click, maximise on a double click on the title bar, as openbox's stock configuration does.
 OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
@@ -98,7 +101,7 @@ class WindowManager:
             else:
                 raise ValueError(f"no window manager {self.name}")
             self.process = Background(args, f"{self.home}/log", env=env)
-            named = wait_until(lambda: screen.window_manager() or not self.process.running(), 30)
+            named = wait_until(lambda: screen.window_manager() or not self.process.running(), START_TIMEOUT)
             if not isinstance(named, str) or not named.startswith(NAMES[self.name]):
                 raise RuntimeError(f"{self.name} did not name itself on the display (it says {named!r}):\n"
                                    f"{self.process.log()[-2000:]}")
@@ -167,7 +170,7 @@ class KwinXwayland:
             self.env.update(DISPLAY=self.name, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS=self.bus.address)
             screen = Screen(self)
             try:
-                named = wait_until(lambda: screen.window_manager() or not self.process.running(), 30)
+                named = wait_until(lambda: screen.window_manager() or not self.process.running(), START_TIMEOUT)
             finally:
                 screen.close()
             if not isinstance(named, str) or not named.startswith("KWin"):
