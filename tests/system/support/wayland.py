@@ -483,7 +483,8 @@ class MutterSeat(Seat):
             seen.append(self.origin(title))
             return seen[-1] if seen[-1] and seen[-2:] == [seen[-1]] * 2 else None
 
-        origin = wait_until(settled, 10)
+        # Each probe waits for mutter, which on two busy cores took more than 10 s for two of them.
+        origin = wait_until(settled, 30)
         assert origin, f"the pointer found '{title}' at no settled place: {seen}"
         return origin
 
