@@ -335,10 +335,12 @@ class PlainClient:
     compositor's seat does to a window without the program, told by its protocol log."""
 
     COMMAND = "weston-eventdemo"
+    ARGS = ["--title=plain client"]
+    LOG = "plain-client"
 
     def __init__(self, compositor):
-        self.log_path = f"{compositor.folder}/plain-client-{len(os.listdir(compositor.folder))}.log"
-        self.process = Background([self.COMMAND, "--title=plain client"], self.log_path,
+        self.log_path = f"{compositor.folder}/{self.LOG}-{len(os.listdir(compositor.folder))}.log"
+        self.process = Background([self.COMMAND, *self.ARGS], self.log_path,
                                   env=dict(compositor.env, WAYLAND_DEBUG="client"))
         self.log = WaylandLog(self.log_path)
 
@@ -380,11 +382,8 @@ class PlainPopupClient(PlainClient):
     compositor does with a menu asked for the way a toolkit asks for one at a key."""
 
     COMMAND = "weston-stacking"
-
-    def __init__(self, compositor):
-        self.log_path = f"{compositor.folder}/plain-popup-client-{len(os.listdir(compositor.folder))}.log"
-        self.process = Background([self.COMMAND], self.log_path, env=dict(compositor.env, WAYLAND_DEBUG="client"))
-        self.log = WaylandLog(self.log_path)
+    ARGS = []
+    LOG = "plain-popup-client"
 
     def popup_outcome(self, start, timeout=5):
         """"placed" or "taken back" for the first menu it asked for after line start; None where none came."""
